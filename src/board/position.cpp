@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/threats.h"
@@ -194,6 +195,7 @@ void Position::computeBonus() {
 }
 
 void Position::pushRecord(Move deferred) {
+    assert(current->deferredMove == 0);
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
@@ -349,6 +351,7 @@ void Position::undoNullMove() {
 }
 
 void Position::pushDeferredMove(Move move) {
+    assert(current->deferredMove == 0);
     StateRecord& next = *(current + 1);
     next.key = current->key ^ stoneKey(move);
     next.deferredMove = move;

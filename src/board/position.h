@@ -98,7 +98,9 @@ public:
     void doNullMove();
     void undoNullMove();
     // Records a move (key and side) without placing it; undoMove takes it back
-    // whether or not it was applied.
+    // whether or not it was applied. Until applyDeferredMove only the key and
+    // the side to move are valid: nothing may be pushed on top of it, and the
+    // counts, threat lists and candidate area must not be read.
     void pushDeferredMove(Move move);
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).

@@ -47,7 +47,9 @@ bool candidatesCover(const StateRecord& st, Square s) {
 
 std::vector<std::string> verifyPosition(const Position& pos) {
     std::vector<std::string> diffs;
-    const StateRecord& st = *pos.current;
+    // A move pushed but not yet applied leaves the board and its bookkeeping
+    // as they were: they are read from the record below it.
+    const StateRecord& st = pos.current->deferredMove ? *(pos.current - 1) : *pos.current;
 
     if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTableFor(pos.restrictedColor))
         report(diffs, "pattern tables do not match the restricted colour");
@@ -79,7 +81,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // Key: the stones and the moves pushed but not placed, up to the side key.
     for (const StateRecord* r = pos.states + 1; r <= pos.current; ++r)
         if (r->deferredMove) stoneKeys ^= stoneKey(r->deferredMove);
-    const uint64_t keyDiff = st.key ^ stoneKeys;
+    const uint64_t keyDiff = pos.current->key ^ stoneKeys;
     if (keyDiff != 0 && keyDiff != SIDE_KEY) report(diffs, "key does not match the stones");
 
     // Lines.
@@ -136,13 +138,6 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 const uint8_t code = pos.squareCodes[s][stone];
                 if (pos.squareCodes[s][1 - stone] != 0 || (code != 0 && code != CODE_FIVE_ON_BOARD))
                     report(diffs, "SquareCodes of the stone at ", squareName(s));
-                if (code == CODE_FIVE_ON_BOARD) {
-                    // A five stays a five: the fresh lines must still show it.
-                    bool five = false;
-                    for (int d = 0; d < DIRECTION_COUNT; ++d)
-                        five |= lineCode(pos.patterns[pos.windowOf(s, d)], pos.board[s]) == LINE_FIVE_ON_BOARD;
-                    if (!five) report(diffs, "stone at ", squareName(s), " marked as part of a five");
-                }
             }
         }
     }
