@@ -102,6 +102,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // Slots of empty squares, SquareCodes, counts and threat lists.
     uint16_t counts[2][SQUARE_CODE_COUNT] = {};
     std::vector<ThreatEntry> expected[2];
+    std::vector<uint16_t> tested;
     for (uint32_t x = 0; x < pos.xSize; ++x) {
         for (uint32_t y = 0; y < pos.ySize; ++y) {
             const Square s = squareOf(x, y);
@@ -119,7 +120,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 }
                 if (!slotsRight) continue;
                 uint8_t fresh[2];
-                computeSquareCodes(pos, s, fresh);
+                if (needsForbiddenTest(computeSquareCodes(pos, s, fresh))) tested.push_back(uint16_t(s));
                 for (int c = 0; c < 2; ++c)
                     if (fresh[c] != pos.squareCodes[s][c])
                         report(diffs, "SquareCode of ", squareName(s), " colour ", c, ": ", int(pos.squareCodes[s][c]),
@@ -141,6 +142,9 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             }
         }
     }
+    std::vector<uint16_t> listed(st.forbiddenTested, st.forbiddenTested + st.testedCount);
+    std::sort(listed.begin(), listed.end());
+    if (listed != tested) report(diffs, "squares awaiting the forbidden test: ", listed.size(), " expected ", tested.size());
     if (std::memcmp(counts, st.codeCount, sizeof(counts)) != 0) report(diffs, "codeCount differs from the codes");
     for (int c = 0; c < 2; ++c) {
         uint8_t four = 0;
@@ -185,6 +189,9 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
     if (sa.evalSum != sb.evalSum) report(diffs, "evalSum ", sa.evalSum, " vs ", sb.evalSum);
     if (sa.hasFour[0] != sb.hasFour[0] || sa.hasFour[1] != sb.hasFour[1]) report(diffs, "hasFour");
     if (sa.key != sb.key) report(diffs, "key");
+    if (sa.testedCount != sb.testedCount ||
+        !std::equal(sa.forbiddenTested, sa.forbiddenTested + sa.testedCount, sb.forbiddenTested))
+        report(diffs, "squares awaiting the forbidden test");
     for (int c = 0; c < 2; ++c)
         if (sa.threats[c].count != sb.threats[c].count ||
             !std::equal(sa.threats[c].entries, sa.threats[c].entries + sa.threats[c].count, sb.threats[c].entries))
