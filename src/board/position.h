@@ -70,8 +70,9 @@ struct StateRecord {
     uint32_t testedCount;  // entries in forbiddenTested
     // Everything above is copied as one block when a record is pushed.
     ThreatList threats[2];
-    // The restricted colour's empty squares with raw code 6, 7 or 8: their
-    // SquareCodes hang on other squares' lines, so every stone retests them.
+    // The restricted colour's empty squares whose SquareCodes hang on other
+    // squares' lines (raw code 6 or 7, or 8 with two threes and at most one
+    // four): every stone retests them.
     uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
