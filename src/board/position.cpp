@@ -14,7 +14,7 @@ namespace {
 
 constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
 constexpr uint32_t THREAT_LINE_CODE = 4;     // LineCodes above this make a threat entry
-constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, threats);
+constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, savedCount);
 
 // Lines of each family in Position::lines.
 constexpr int FIRST_COLUMN_LINE = 0;                                   // family 1, one per x
