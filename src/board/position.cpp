@@ -79,9 +79,39 @@ void Position::reset() {
 }
 
 void Position::setRestrictedSide(uint32_t colour) {
+    const bool changed = colour != restrictedColor;
     restrictedColor = colour;
     patterns = patternTableFor(colour);
     masks = updateMaskTableFor(colour);
+    if (changed) replayUnderCurrentTables();
+}
+
+void Position::replayUnderCurrentTables() {
+    uint32_t moves[HISTORY_CAPACITY];
+    const uint64_t count = moveCount;
+    std::memcpy(moves, history, count * sizeof(uint32_t));
+    uint32_t area[26];
+    std::memcpy(area, current->candidateRows, sizeof(area));
+    const uint8_t side = ownToMove;
+    const uint64_t sideKey = current->key ^ stonesKey();
+    const uint64_t nodeCount = nodes;
+    clearBoard();
+    for (uint64_t k = 0; k < count; ++k) {
+        const uint64_t key = current->key ^ stoneKey(moves[k]);
+        pushRecord(0);
+        current->key = key;
+        placeStone(moves[k]);
+    }
+    for (int row = 0; row < 26; ++row) current->candidateRows[row] |= area[row];
+    current->key ^= sideKey;
+    ownToMove = side;
+    nodes = nodeCount;
+}
+
+uint64_t Position::stonesKey() const {
+    uint64_t key = 0;
+    for (uint64_t k = 0; k < moveCount; ++k) key ^= stoneKey(history[k]);
+    return key;
 }
 
 void Position::clearBoard() {

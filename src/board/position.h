@@ -96,7 +96,8 @@ public:
     // Empty board, OWN to move and restricted.
     void reset();
     // Renju rules bind `colour`; this Position reads the matching table copy.
-    // Nothing is recomputed: call it on an empty board or before a rebuild.
+    // A change rebuilds the slots from that copy, replaying the stones already
+    // down in their order (there must be no passes or deferred moves on the stack).
     void setRestrictedSide(uint32_t colour);
     // The square must be empty and on the board; the colour bits name the mover.
     void doMove(Move move);
@@ -170,6 +171,9 @@ private:
 
     // reset() without touching the restricted side.
     void clearBoard();
+    void replayUnderCurrentTables();
+    // XOR of the keys of the moves in history.
+    uint64_t stonesKey() const;
     void initLines();
     void computeBonus();
     void pushRecord(Move deferred);
