@@ -53,6 +53,10 @@ TEST(DatabaseRecordFields, ShortDataReadsAsFirstByteOnly) {
         EXPECT_EQ(record.label(), c.label);
         EXPECT_EQ(record.value(), 0);
         EXPECT_EQ(record.depth(), 0);
+        // Writing one field first replaces the short data by five zero bytes.
+        DatabaseRecord written = record;
+        PositionDatabase::SetDepth(written, 7);
+        EXPECT_EQ(written.bytes, recordWithData(SOME_POSITION, 15, {0, 0, 0, 7, 0}).bytes);
     }
 }
 
