@@ -1,36 +1,19 @@
 #include "search/root_moves.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "board/threats.h"
 #include "database/position_database.h"
-#include "movegen/generators.h"
-#include "movegen/scored_move.h"
+#include "movegen/candidate_moves.h"
 #include "search/evaluate.h"
 #include "search/host.h"
 
 namespace vostrel {
 
 namespace {
-
-// The strongest of the codes 8, 9 and 10 (open four, five, five on board) that
-// `colour` holds and `other` does not, or 0.
-uint32_t topWinningCode(const Position& pos, uint32_t colour, uint32_t other, bool exclusive) {
-    for (uint32_t code = CODE_FIVE_ON_BOARD; code >= CODE_OPEN_FOUR; --code)
-        if (pos.count(colour, code) && !(exclusive && pos.count(other, code))) return code;
-    return 0;
-}
-
-// The mover already holds a winning shape at least as strong as anything the
-// opponent alone holds: its attack moves are all worth searching.
-bool attackSuffices(const Position& pos) {
-    const uint32_t us = pos.sideToMove();
-    const uint32_t them = otherColour(us);
-    const uint32_t ours = topWinningCode(pos, us, them, false);
-    return ours != 0 && ours > topWinningCode(pos, them, us, true);
-}
 
 bool contains(const std::vector<Square>& squares, Square s) {
     return std::find(squares.begin(), squares.end(), s) != squares.end();
@@ -54,26 +37,10 @@ int provenScore(int distance) {
 }  // namespace
 
 std::vector<Move> generateRootMoves(const Position& pos) {
+    auto list = std::make_unique<CandidateMoveList>();
+    generateCandidateMoves(pos, mustDefend(pos), *list);
     std::vector<Move> moves;
-    if (hasFive(pos, OWN) || hasFive(pos, OPPONENT)) return moves;
-
-    std::vector<ScoredMove> buffer(MAX_ATTACK_MOVES + MAX_QUIET_MOVES + MAX_GENERATED_MOVES);
-    ScoredMove* const limit = buffer.data() + buffer.size();
-    ScoredMove* end;
-    if (mustDefend(pos)) {
-        end = GenerateDefence(pos, buffer.data(), limit);
-    } else {
-        end = GenerateAttack(pos, buffer.data(), limit);
-        if (!attackSuffices(pos)) end = GenerateQuiet(pos, end, limit);
-    }
-
-    std::vector<bool> seen(BOARD_CAPACITY, false);
-    for (ScoredMove* sm = buffer.data(); sm != end; ++sm) {
-        const Square s = squareOfMove(sm->move);
-        if (seen[s]) continue;
-        seen[s] = true;
-        moves.push_back(sm->move);
-    }
+    for (const ScoredMove& sm : *list) moves.push_back(sm.move);
     return moves;
 }
 

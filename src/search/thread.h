@@ -30,8 +30,6 @@ struct RootCandidate {
     std::vector<Move> pv;                     // first element: the root move
 };
 
-// Zeroed entries before the root: nodes read up to seven plies back.
-constexpr int STACK_SENTINELS = 7;
 // Entries after ply MAX_SEARCH_PLY: nodes and leaves write up to three plies ahead.
 constexpr int STACK_SPARE = 4;
 constexpr int SEARCH_STACK_SIZE = STACK_SENTINELS + MAX_SEARCH_PLY + STACK_SPARE;
