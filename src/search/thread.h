@@ -21,8 +21,6 @@ struct RootCandidate {
     std::vector<Move> pv;                     // first element: the root move
 };
 
-// Zeroed entries before the root: nodes read up to seven plies back.
-constexpr int STACK_SENTINELS = 7;
 // Entries after ply MAX_SEARCH_PLY: nodes and leaves write up to three plies ahead.
 constexpr int STACK_SPARE = 4;
 constexpr int SEARCH_STACK_SIZE = STACK_SENTINELS + MAX_SEARCH_PLY + STACK_SPARE;
@@ -51,6 +49,8 @@ public:
     SearchStackEntry* rootEntry() { return &stack[STACK_SENTINELS]; }
     // Sentinels and the first plies zeroed, every entry's ply set (the root has ply 1).
     void resetStack();
+    // The candidate at index `from` or later whose root move is `m`, or null.
+    RootCandidate* findRootCandidate(Move m, size_t from);
 
     int index;
     std::vector<RootCandidate> rootCandidates;
