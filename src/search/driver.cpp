@@ -238,7 +238,10 @@ std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {
         text += " n/ms " + std::to_string(nodes / uint64_t(std::max<int64_t>(elapsed, 1)));
         text += " tm " + std::to_string(elapsed + 1);
         text += " pv";
-        for (Move m : rc.pv) text += " " + moveText(m, pos.xSize, pos.yxMode != 0);
+        for (Move m : rc.pv) {
+            text += ' ';
+            text += moveText(m, pos.xSize, pos.yxMode != 0);
+        }
     }
     return text;
 }

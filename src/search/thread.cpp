@@ -136,4 +136,11 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
     main.wake();
 }
 
+RootCandidate* SearchThread::findRootCandidate(Move m, size_t from) {
+    for (size_t i = from; i < rootCandidates.size(); ++i)
+        if (!rootCandidates[i].pv.empty() && (rootCandidates[i].pv[0] & PLAIN_MOVE_MASK) == (m & PLAIN_MOVE_MASK))
+            return &rootCandidates[i];
+    return nullptr;
+}
+
 }  // namespace vostrel

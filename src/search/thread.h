@@ -47,6 +47,8 @@ public:
     SearchStackEntry* rootEntry() { return &stack[STACK_SENTINELS]; }
     // Sentinels and the first plies zeroed, every entry's ply set (the root has ply 1).
     void resetStack();
+    // The candidate at index `from` or later whose root move is `m`, or null.
+    RootCandidate* findRootCandidate(Move m, size_t from);
 
     int index;
     std::vector<RootCandidate> rootCandidates;

@@ -22,11 +22,10 @@ namespace {
 // A quiet middle game on 15 x 15, OWN (restricted) to move.
 const std::vector<std::string> MIDDLE_GAME = {
     "...............", "...............", "...............", "...............",
-    "...............", ".....o.x.......", "......xo.......", ".....xox.......",
-    "......ox.o.....", ".....o..x......", "...............", "...............",
+    "...............", "......o.x......", ".....x...o.....", "......xo.......",
+    ".....o...x.....", "........o......", "....x..........", "...............",
     "...............", "...............", "...............",
 };
-
 class DriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -222,6 +221,7 @@ protected:
         DriverTest::SetUp();
         auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
         SearchThread& t = main();
+        t.position = std::make_unique<Position>();
         t.position->create(15, 15);
         t.position->copyFrom(*pos, &t);
         t.position->nodes = 25000000;
