@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 #include "search/limits.h"
 
@@ -10,10 +11,13 @@ namespace vostrel {
 // Milliseconds on the monotonic clock.
 int64_t nowMs();
 
+// Until planTime runs, nothing is planned and no time runs out.
+constexpr int64_t UNPLANNED_TIME = std::numeric_limits<int64_t>::max() / 2;
+
 struct TimeControl {
-    int64_t startTime = 0;   // ms on the monotonic clock
-    int64_t targetTime = 0;  // ms the move should take when the search is stable
-    int64_t hardTime = 0;    // ms the move may never exceed
+    int64_t startTime = 0;                 // ms on the monotonic clock
+    int64_t targetTime = UNPLANNED_TIME;   // ms the move should take when the search is stable
+    int64_t hardTime = UNPLANNED_TIME;     // ms the move may never exceed
 };
 
 constexpr int CLOCK_CHECK_INTERVAL = 1024;  // nodes between two clock reads at most
