@@ -1,6 +1,8 @@
 #include "protocol/command_loop.h"
 
 #include <array>
+#include <iterator>
+#include <utility>
 
 #include "protocol/command_queue.h"
 #include "protocol/reply.h"
@@ -10,45 +12,53 @@ namespace vostrel {
 
 namespace {
 
-constexpr std::array<CommandHandler, COMMAND_CODE_COUNT> COMMAND_HANDLERS = [] {
-    std::array<CommandHandler, COMMAND_CODE_COUNT> h{};
-    h[CMD_ABOUT] = handleAbout;
-    h[CMD_BEGIN] = handleBegin;
-    h[CMD_BOARD] = handleBoard;
-    h[CMD_END] = handleEnd;
-    h[CMD_EVAL] = handleEval;
-    h[CMD_INFO] = handleInfo;
-    h[CMD_PARAMS] = handleParams;
-    h[CMD_PLAY] = handlePlay;
-    h[CMD_PONDER] = handlePonder;
-    h[CMD_RECTSTART] = handleRectStart;
-    h[CMD_RESTART] = handleRestart;
-    h[CMD_START] = handleStart;
-    h[CMD_SWAP2BOARD] = handleSwap2Board;
-    h[CMD_TAKEBACK] = handleTakeback;
-    h[CMD_TURN] = handleTurn;
-    h[CMD_UNKNOWN] = handleUnknown;
-    h[CMD_YXBLOCK] = handleYxBlock;
-    h[CMD_YXBLOCKRESET] = handleYxBlockReset;
-    h[CMD_YXBLOCKUNDO] = handleYxBlockUndo;
-    h[CMD_YXBOARD] = handleYxBoard;
-    h[CMD_YXHASHCLEAR] = handleYxHashClear;
-    h[CMD_YXNBEST] = handleYxNBest;
-    h[CMD_YXQUERYDATABASEALL] = handleYxQueryDatabaseAll;
-    h[CMD_YXSETDATABASE] = handleYxSetDatabase;
-    h[CMD_YXSHOWFORBID] = handleYxShowForbid;
-    h[CMD_YXSHOWINFO] = handleYxShowInfo;
-    h[CMD_YXSTOP] = handleYxStop;
-    h[CMD_YXSWAP2STEP2] = handleYxSwap2Step2;
-    return h;
-}();
+constexpr std::pair<CommandCode, CommandHandler> HANDLER_LIST[] = {
+    {CMD_ABOUT, handleAbout},
+    {CMD_BEGIN, handleBegin},
+    {CMD_BOARD, handleBoard},
+    {CMD_END, handleEnd},
+    {CMD_EVAL, handleEval},
+    {CMD_INFO, handleInfo},
+    {CMD_PARAMS, handleParams},
+    {CMD_PLAY, handlePlay},
+    {CMD_PONDER, handlePonder},
+    {CMD_RECTSTART, handleRectStart},
+    {CMD_RESTART, handleRestart},
+    {CMD_START, handleStart},
+    {CMD_SWAP2BOARD, handleSwap2Board},
+    {CMD_TAKEBACK, handleTakeback},
+    {CMD_TURN, handleTurn},
+    {CMD_UNKNOWN, handleUnknown},
+    {CMD_YXBLOCK, handleYxBlock},
+    {CMD_YXBLOCKRESET, handleYxBlockReset},
+    {CMD_YXBLOCKUNDO, handleYxBlockUndo},
+    {CMD_YXBOARD, handleYxBoard},
+    {CMD_YXHASHCLEAR, handleYxHashClear},
+    {CMD_YXNBEST, handleYxNBest},
+    {CMD_YXQUERYDATABASEALL, handleYxQueryDatabaseAll},
+    {CMD_YXSETDATABASE, handleYxSetDatabase},
+    {CMD_YXSHOWFORBID, handleYxShowForbid},
+    {CMD_YXSHOWINFO, handleYxShowInfo},
+    {CMD_YXSTOP, handleYxStop},
+    {CMD_YXSWAP2STEP2, handleYxSwap2Step2},
+};
 
-constexpr bool everyCodeHasHandler() {
-    for (CommandHandler h : COMMAND_HANDLERS)
-        if (!h) return false;
-    return true;
+constexpr bool everyCodeListedOnce() {
+    bool listed[COMMAND_CODE_COUNT] = {};
+    for (const auto& entry : HANDLER_LIST) {
+        if (listed[entry.first]) return false;
+        listed[entry.first] = true;
+    }
+    return std::size(HANDLER_LIST) == COMMAND_CODE_COUNT;
 }
-static_assert(everyCodeHasHandler());
+static_assert(everyCodeListedOnce());
+
+// Indexed by command code.
+constexpr std::array<CommandHandler, COMMAND_CODE_COUNT> COMMAND_HANDLERS = [] {
+    std::array<CommandHandler, COMMAND_CODE_COUNT> handlers{};
+    for (const auto& [code, handler] : HANDLER_LIST) handlers[code] = handler;
+    return handlers;
+}();
 
 // While a search runs (and it is not a ponder search) only these get through.
 bool passesSearchGate(CommandCode code) {

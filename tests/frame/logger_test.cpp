@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "frame/logger.h"
@@ -25,6 +26,13 @@ protected:
     void TearDown() override {
         initLogger(INFO_LEVEL, DEFAULT_LOG_DIRECTORY);
         fs::current_path(previous);
+    }
+    // Compares text with a shape in which '9' stands for any digit.
+    static bool matchesShape(std::string_view text, std::string_view shape) {
+        if (text.size() < shape.size()) return false;
+        for (size_t i = 0; i < shape.size(); ++i)
+            if (shape[i] == '9' ? !std::isdigit(static_cast<unsigned char>(text[i])) : text[i] != shape[i]) return false;
+        return true;
     }
     std::string readAll(const fs::path& file) {
         std::ifstream in(file);
@@ -78,9 +86,15 @@ TEST_F(LoggerTest, EntryLineFormatAndDailyFileName) {
     ASSERT_TRUE(fs::exists(expected) || !fs::is_empty("entries"));
     const fs::path file = fs::exists(expected) ? expected : fs::directory_iterator("entries")->path();
 
-    const std::regex line(
-        R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3} \[DEBUG \]: logger_test\.cpp:\d+, [^(]*TestBody\(\): value 42\n)");
-    EXPECT_TRUE(std::regex_match(readAll(file), line)) << readAll(file);
+    // "<date>T<time>.<ms> [DEBUG ]: logger_test.cpp:<line>, <routine without arguments>(): value 42"
+    const std::string text = readAll(file);
+    constexpr std::string_view STAMP = "9999-99-99T99:99:99.999 [DEBUG ]: logger_test.cpp:";
+    EXPECT_TRUE(matchesShape(text, STAMP)) << text;
+    const size_t comma = text.find(", ", STAMP.size());
+    ASSERT_NE(comma, std::string::npos) << text;
+    EXPECT_TRUE(std::all_of(text.begin() + STAMP.size(), text.begin() + comma, ::isdigit)) << text;
+    EXPECT_TRUE(text.ends_with("TestBody(): value 42\n")) << text;
+    EXPECT_EQ(text.find('('), text.rfind("(): ")) << "the routine's argument list is cut: " << text;
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 }
 
