@@ -17,21 +17,21 @@ void pushLine(CommandChannel& channel, QueuedLine line) {
     channel.queueSignal.notify_one();
 }
 
-void readInput(std::shared_ptr<CommandChannel> channel) {
-    std::string line;
-    while (!channel->readerStop && std::getline(std::cin, line)) {
-        std::string upper = upperCase(line);
-        // Compared before any trimming: only a bare END stops the reader.
-        if (upper == "END") channel->readerStop = true;
-        pushLine(*channel, {std::move(upper), std::move(line)});
-    }
-    endInput(*channel);
-}
-
 }  // namespace
 
+void readInputLines(CommandChannel& channel, std::istream& input) {
+    std::string line;
+    while (!channel.readerStop && std::getline(input, line)) {
+        std::string upper = upperCase(line);
+        // Compared before any trimming: only a bare END stops the reader.
+        if (upper == "END") channel.readerStop = true;
+        pushLine(channel, {std::move(upper), std::move(line)});
+    }
+    endInput(channel);
+}
+
 void startInputReader(std::shared_ptr<CommandChannel> channel) {
-    std::thread(readInput, std::move(channel)).detach();
+    std::thread([channel] { readInputLines(*channel, std::cin); }).detach();
 }
 
 void endInput(CommandChannel& channel) {

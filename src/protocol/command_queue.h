@@ -1,6 +1,7 @@
 // The queue of input lines between the reader thread and the command loop.
 #pragma once
 
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,10 +11,12 @@
 
 namespace vostrel {
 
-// Starts the detached InputReader: it reads standard input line by line,
-// upper-cases each line and queues it, and stops after the line END or at the
-// end of the input.
+// Starts the detached InputReader thread on standard input.
 void startInputReader(std::shared_ptr<CommandChannel> channel);
+// The reader's loop: reads line by line, upper-cases each line and queues it,
+// until the line END (queued too), readerStop or the end of the input; then
+// marks the input as ended.
+void readInputLines(CommandChannel& channel, std::istream& input);
 
 // Blocks until a line is queued and returns it trimmed and upper-cased.
 // Once the input has ended and the queue is empty it returns nullopt, every

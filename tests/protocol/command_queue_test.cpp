@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <sstream>
 #include <thread>
 
 #include "protocol/command_loop.h"
@@ -18,6 +19,40 @@ std::vector<std::string> drainLines(Game& game) {
 }
 
 }  // namespace
+
+TEST(InputReader, QueuesUpperCasedLinesUntilABareEnd) {
+    struct Case {
+        const char* name;
+        std::string input;
+        std::vector<std::string> queued;
+        std::string leftUnread;
+    } cases[] = {
+        {"END stops reading", "about\nend\nTURN 1,1\n", {"ABOUT", "END"}, "TURN 1,1\n"},
+        {"END with blanks does not", "End \nabout\n", {"END", "ABOUT"}, ""},
+        {"ENDX does not", "endx\nabout", {"ENDX", "ABOUT"}, ""},
+        {"blank lines are queued", "\n \n", {"", ""}, ""},
+        {"nothing", "", {}, ""},
+    };
+    for (const Case& c : cases) {
+        Game game(InputSource::NONE);
+        std::istringstream input(c.input);
+        readInputLines(*game.channel, input);
+        EXPECT_EQ(drainLines(game), c.queued) << c.name;
+        std::string rest(std::istreambuf_iterator<char>(input), {});
+        EXPECT_EQ(rest, c.leftUnread) << c.name;
+    }
+}
+
+TEST(InputReader, KeepsTheOriginalCase) {
+    Game game(InputSource::NONE);
+    std::istringstream input("yxsetdatabase\n/data/My Games.db\n");
+    readInputLines(*game.channel, input);
+    EXPECT_EQ(nextLine(game), "YXSETDATABASE");
+    const std::optional<QueuedLine> path = nextQueuedLine(game);
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->text, "/DATA/MY GAMES.DB");
+    EXPECT_EQ(path->original, "/data/My Games.db");
+}
 
 TEST(InjectLines, SplitsTrimsAndUpperCasesInOrder) {
     struct Case {
