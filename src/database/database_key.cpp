@@ -39,10 +39,13 @@ void sortStones(Stone* first, Stone* last) {
     std::stable_sort(first, last, [](Stone p, Stone q) { return p.x * 32 + p.y < q.x * 32 + q.y; });
 }
 
+// Keys of other lengths cannot hold whole stones; no symmetry changes them.
+bool holdsStones(uint16_t keyLen) { return keyLen > KEY_HEADER_LEN && keyLen % 2 == 1; }
+
 // Applies symmetry `index` to every stone of the key and sorts each player's
 // stones again. Keys that cannot hold whole stones stay as they are.
 void transformKey(uint8_t* key, uint16_t keyLen, int index) {
-    if (keyLen < KEY_HEADER_LEN || keyLen % 2 == 0) return;
+    if (!holdsStones(keyLen)) return;
     const uint8_t xSize = key[1];
     const uint8_t ySize = key[2];
     const size_t stoneCount = (keyLen - KEY_HEADER_LEN) / 2;
@@ -59,6 +62,7 @@ void transformKey(uint8_t* key, uint16_t keyLen, int index) {
 
 void PositionDatabase::Canonicalise(DatabaseRecord& record) {
     const uint16_t keyLen = record.keyLen();
+    if (!holdsStones(keyLen)) return;
     const std::vector<uint8_t> original(record.key(), record.key() + keyLen);
     std::vector<uint8_t> best = original;
     transformKey(best.data(), keyLen, 0);
