@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,10 +26,11 @@ TEST(BenchCommand, WritesFortyLinesOnStandardErrorAndExits) {
     for (std::string line; std::getline(err, line);) lines.push_back(line);
     ASSERT_EQ(lines.size(), 40u) << engine.errorOutput();
     for (int i = 1; i <= 39; ++i) EXPECT_EQ(lines[i - 1], "Position: " + std::to_string(i) + "/39");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[39], m, std::regex("Time \\(ms\\) (\\d+) Nodes (\\d+) nps (\\d+)")))
+    unsigned long long elapsed = 0, nodes = 0, nps = 0;
+    char end = 0;
+    ASSERT_EQ(std::sscanf(lines[39].c_str(), "Time (ms) %llu Nodes %llu nps %llu%c", &elapsed, &nodes, &nps, &end), 3)
         << lines[39];
-    const uint64_t elapsed = std::stoull(m[1]), nodes = std::stoull(m[2]), nps = std::stoull(m[3]);
+    ASSERT_GT(elapsed, 0u);
     EXPECT_GT(nodes, 0u);
     EXPECT_EQ(nps, nodes * 1000 / elapsed);
 }
