@@ -133,6 +133,30 @@ TEST_F(DriverTest, PonderSearchWaitsForTheHitThenEndsOnTime) {
     EXPECT_GE(hitAt - limits.startTime, 400);
 }
 
+TEST_F(DriverTest, NodeLimitIsCheckedEveryFewNodes) {
+    auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
+    SearchLimits limits;
+    limits.nodes = 5000;  // the clock is read every 4 nodes
+    searchToEnd(*pos, limits);
+    EXPECT_GE(threadPool.nodesSearched(), 5000u);
+    EXPECT_LT(threadPool.nodesSearched(), 5200u);
+    EXPECT_GT(main().finishedDepth, 0);
+}
+
+TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
+    threadPool.resizePool(8, 3);
+    EXPECT_EQ(threadPool.count(), 1u);
+    EXPECT_EQ(threadPool.multiPV, 3u);
+    threadPool.resizePool(0, 1);
+    EXPECT_EQ(threadPool.count(), 0u);
+    threadPool.resizePool(-2, 1);
+    EXPECT_EQ(threadPool.count(), 1u);
+    // The new thread is idle and searches at once.
+    auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
+    searchToEnd(*pos, depthLimit(2));
+    EXPECT_EQ(main().finishedDepth, 2);
+}
+
 TEST_F(DriverTest, FiveOnTheBoardAnswersMoveZero) {
     const std::vector<std::string> rows = {
         ".........", ".ooooo...", ".........", "..x.x.x..", ".........",
