@@ -17,6 +17,19 @@ using PatternEntry = uint64_t;
 using UpdateMask = uint16_t;
 
 constexpr uint32_t WINDOW_COUNT = 1u << 22;
+constexpr int WINDOW_CELLS = 11;
+constexpr int WINDOW_CENTRE = 5;
+// Windows that can occur on a board: walls only as a run from either end,
+// never at the centre (364 choices per side, three centre contents).
+constexpr uint32_t REACHABLE_WINDOW_COUNT = 364 * 364 * 3;
+
+// Content (0 empty, 1 OWN, 2 OPPONENT, 3 WALL) of window cell `cell`.
+constexpr uint32_t windowCell(uint32_t window, int cell) { return (window >> (2 * cell)) & 3; }
+
+// The window with OWN and OPPONENT stones exchanged (walls and empty cells stay).
+constexpr uint32_t swapWindowColours(uint32_t window) {
+    return ((window & 0x155555u) << 1) | ((window & 0x2AAAAAu) >> 1);
+}
 
 // LineCodes.
 constexpr uint8_t LINE_OCCUPIED = 0;
@@ -57,12 +70,65 @@ constexpr int SQUARE_CODE_COUNT = 11;
 // Builds both mirror copies of the PatternEntry and UpdateMask tables.
 // Called once at start-up; later calls do nothing.
 void initPatternTables();
+// Rebuilds both copies unconditionally (what initPatternTables runs once).
+void generatePatternTables();
 // Builds the ComboTable. Called once at start-up; later calls do nothing.
 void initComboTable();
 
 // The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour.
+// A Position keeps the pointers of its own restricted colour.
 const PatternEntry* patternTableFor(uint32_t restrictedColor);
+// The UpdateMask rule treats both colours alike, so both copies are one table.
 const UpdateMask* updateMaskTableFor(uint32_t restrictedColor);
+
+// The entry of `window` with the two colours' halves exchanged: the copy of one
+// restricted colour is the other copy read through swapWindowColours.
+constexpr PatternEntry mirrorEntry(PatternEntry e) {
+    const uint64_t low = e & 0xFFFFFFFFu;
+    const uint64_t high = e >> 32;
+    const uint64_t lowSwapped = ((low & 0x00FF00FFu) << 8) | ((low >> 8) & 0x00FF00FFu);
+    const uint64_t highSwapped = ((high & 0xFFFFu) << 16) | (high >> 16);
+    return highSwapped << 32 | lowSwapped;
+}
+
+// One entry or mask computed directly from the template list and the slot rule,
+// without the tables: the definition the generated tables are checked against.
+PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor);
+UpdateMask computeUpdateMask(uint32_t window);
+
+// Calls visit(window) for every reachable window whose centre is empty.
+template <class Visit>
+void forEachEmptyCentreWindow(Visit&& visit) {
+    constexpr int SIDE_CELLS = 5;
+    for (int leftWalls = 0; leftWalls <= SIDE_CELLS; ++leftWalls) {
+        for (int rightWalls = 0; rightWalls <= SIDE_CELLS; ++rightWalls) {
+            int freeCells[WINDOW_CELLS - 1];
+            int freeCount = 0;
+            uint32_t window = 0;
+            for (int j = 0; j < WINDOW_CELLS; ++j) {
+                if (j < leftWalls || j >= WINDOW_CELLS - rightWalls) {
+                    window |= 3u << (2 * j);
+                } else if (j != WINDOW_CENTRE) {
+                    freeCells[freeCount++] = j;
+                }
+            }
+            // Count through the free cells in base 3, lowest cell fastest.
+            int digits[WINDOW_CELLS - 1] = {};
+            while (true) {
+                visit(window);
+                int i = 0;
+                while (i < freeCount && digits[i] == 2) {
+                    digits[i] = 0;
+                    window &= ~(3u << (2 * freeCells[i]));
+                    ++i;
+                }
+                if (i == freeCount) break;
+                ++digits[i];
+                window += 1u << (2 * freeCells[i]);
+            }
+        }
+    }
+}
 
 extern uint8_t comboTable[65536];
 inline uint8_t combo(uint32_t d0, uint32_t d1, uint32_t d2, uint32_t d3) {

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "board/pattern_score.h"
+#include "board/pattern_table.h"
+#include "board/pattern_templates.h"
+#include "board/window_text.h"
+
+using namespace vostrel;
+using vostrel::testing::windowFromText;
+using vostrel::testing::windowText;
+
+namespace {
+
+class PatternTables : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        initPatternTables();
+        initComboTable();
+    }
+    static PatternEntry ownRestricted(const char* text) {
+        return patternTableFor(OWN)[windowFromText(text)];
+    }
+    static UpdateMask maskOf(const char* text) {
+        return updateMaskTableFor(OWN)[windowFromText(text)];
+    }
+};
+
+constexpr PatternEntry SCORE_BYTES = 0xFFFF0000u;
+
+TEST_F(PatternTables, TemplateListHasEveryRowInOrder) {
+    EXPECT_EQ(patternTemplates.size(), size_t(PATTERN_ROW_COUNT + 1));
+    EXPECT_STREQ(patternTemplates.front().row, "xxxxX");
+    EXPECT_STREQ(patternTemplates.back().row, "M");
+    // Every row has exactly one centre letter and stays inside the window.
+    for (const PatternTemplate& t : patternTemplates) {
+        const std::string row = t.row;
+        EXPECT_EQ(std::count_if(row.begin(), row.end(), [](char c) { return c == 'M' || c == 'X'; }), 1)
+            << row;
+        EXPECT_GE(rowStartCell(t), 0) << row;
+        EXPECT_LE(rowStartCell(t) + rowLength(t), WINDOW_CELLS) << row;
+    }
+}
+
+// Whole entries of the worked windows (copy R-own); score bytes are tuning
+// data of this engine and are checked separately.
+TEST_F(PatternTables, WorkedWindowsGiveTheirEntries) {
+    struct Case {
+        const char* window;
+        PatternEntry entry;
+    };
+    const Case cases[] = {
+        {"-----------", 0x280028008C8E0101},
+        {"-xxxx------", 0x280008005B23010C},  // exact five
+        {"xxxx-------", 0x2800280068230101},  // only completion is an overline
+        {"-xxx-------", 0x28001010683C0109},  // four, key cell 4
+        {"--xx-------", 0x2800185267530107},  // split three, key cells 1, 4, 6
+        {"--xxx------", 0x280010425A39010B},  // open four, key cells 1 and 6
+        {"xxxxx-x----", 0x2800000054000105},  // overline
+        {"--xxxx-----", 0x2800280047390000},  // occupied, no five
+        {"-----x-----", 0x280028001E8E0000},  // lone stone
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ownRestricted(c.window) & ~SCORE_BYTES, c.entry & ~SCORE_BYTES) << c.window;
+    }
+}
+
+TEST_F(PatternTables, EdgeCasesOfBothColours) {
+    struct Case {
+        const char* window;
+        uint32_t ownCode, ownInfo, opponentCode, opponentInfo;
+    };
+    const Case cases[] = {
+        // first square of a line: the wall and cell 10 bound an exact five
+        {"#####-xxxx-", LINE_FIVE, 0x0800, LINE_NONE, 0x2800},
+        {"#####-oooo-", LINE_NONE, 0x2800, LINE_FIVE, 0x0800},
+        // the move makes six
+        {"-xxxx-x----", LINE_OVERLINE, 0x0000, LINE_NONE, 0x2800},
+        // kxxxMk fails the guard (cell 0), xxxMk of the fours takes over
+        {"x-xxx------", LINE_FOUR, 0x1000 | 1 << 6, LINE_NONE, 0x2800},
+        // six wins for the unrestricted colour, not for the restricted one
+        {"oooo-------", LINE_NONE, 0x2800, LINE_FOUR, 0x1000 | 1 << 4},
+        {"xxxx-------", LINE_NONE, 0x2800, LINE_NONE, 0x2800},
+        {"xxxxxx-----", LINE_OCCUPIED, 0x2800, LINE_OCCUPIED, 0x2800},
+        {"oooooo-----", LINE_OCCUPIED, 0x2800, LINE_FIVE_ON_BOARD, 0x0000},
+        {"-xxxxx-----", LINE_FIVE_ON_BOARD, 0x0000, LINE_OCCUPIED, 0x2800},
+        {"--xxxx-----", LINE_OCCUPIED, 0x2800, LINE_OCCUPIED, 0x2800},
+        {"-xx-x-x----", LINE_CLOSED_THREE, 0x1980, LINE_NONE, 0x2800},
+        // no row is reached when the centre holds the other colour
+        {"-oooo-xxxx-", LINE_FIVE, 0x0800, LINE_FIVE, 0x0800},
+        {"-xxxxo-----", LINE_OCCUPIED, 0x2800, LINE_OCCUPIED, 0x2800},
+    };
+    for (const Case& c : cases) {
+        const PatternEntry e = ownRestricted(c.window);
+        EXPECT_EQ(lineCode(e, OWN), c.ownCode) << c.window;
+        EXPECT_EQ(keyInfo(e, OWN), c.ownInfo) << c.window;
+        EXPECT_EQ(lineCode(e, OPPONENT), c.opponentCode) << c.window;
+        EXPECT_EQ(keyInfo(e, OPPONENT), c.opponentInfo) << c.window;
+    }
+}
+
+TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
+    struct Case {
+        const char* window;
+        UpdateMask mask;
+    };
+    const Case cases[] = {
+        {"xxxxxx-----", 0x1C0},  // cells 6, 7, 8
+        {"oooooo-----", 0x1C0},
+        {"--xxxx-----", 0x1C3},  // cells 0, 1, 6, 7, 8
+        {"-----x-----", 0},      // a lone stone changes nothing
+        {"-----o-----", 0},
+        {"-----------", 0},      // empty centre
+        {"----ox-----", 0},      // the stone's only company is a single enemy stone
+        // two enemy stones, centre read as empty: stretches 3..7 to 6..10
+        {"-----xoo---", 1 << 3 | 1 << 4 | 1 << 8 | 1 << 9 | 1 << 10},
+        // walls end every stretch that reaches them: only 3..7 and 4..8 count
+        {"##---x-x-##", 1 << 3 | 1 << 4 | 1 << 6 | 1 << 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(maskOf(c.window), c.mask) << c.window;
+    }
+}
+
+TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
+    const PatternEntry* rOwn = patternTableFor(OWN);
+    const PatternEntry* rOpp = patternTableFor(OPPONENT);
+    const UpdateMask* masks = updateMaskTableFor(OWN);
+    ASSERT_EQ(masks, updateMaskTableFor(OPPONENT));
+    uint32_t count = 0;
+    std::vector<bool> seen(WINDOW_COUNT);
+    forEachEmptyCentreWindow([&](uint32_t emptyWindow) {
+        for (uint32_t centre = 0; centre < 3; ++centre) {
+            const uint32_t w = emptyWindow | centre << (2 * WINDOW_CENTRE);
+            ++count;
+            ASSERT_FALSE(seen[w]) << windowText(w);
+            seen[w] = true;
+            const uint32_t swapped = swapWindowColours(w);
+            // Copy R-opp is the colour mirror of copy R-own ...
+            ASSERT_EQ(rOpp[w], mirrorEntry(rOwn[swapped])) << windowText(w);
+            // ... and both equal the template rating with their own restricted colour.
+            ASSERT_EQ(rOwn[w], computePatternEntry(w, OWN)) << windowText(w);
+            ASSERT_EQ(rOpp[w], computePatternEntry(w, OPPONENT)) << windowText(w);
+            ASSERT_EQ(masks[w], computeUpdateMask(w)) << windowText(w);
+            ASSERT_EQ(masks[w], masks[swapped]) << windowText(w);
+            // A colour keeps its score when its own stone lands on the centre.
+            if (centre != 0) {
+                const uint32_t colour = centre == 1 ? OWN : OPPONENT;
+                ASSERT_EQ(patternScore(rOwn[w], colour), patternScore(rOwn[emptyWindow], colour));
+                ASSERT_EQ(patternScore(rOpp[w], colour), patternScore(rOpp[emptyWindow], colour));
+            }
+        }
+    });
+    EXPECT_EQ(count, REACHABLE_WINDOW_COUNT);
+}
+
+TEST_F(PatternTables, UnreachableWindowsStayZero) {
+    for (const char* text : {"-----#-----", "--#--------", "-------#---", "#-#--------"}) {
+        const uint32_t w = windowFromText(text);
+        EXPECT_EQ(patternTableFor(OWN)[w], 0u) << text;
+        EXPECT_EQ(patternTableFor(OPPONENT)[w], 0u) << text;
+        EXPECT_EQ(updateMaskTableFor(OWN)[w], 0u) << text;
+    }
+}
+
+// The UpdateMask promise, checked on whole lines: when a stone comes to a cell,
+// every empty cell of its window outside the mask keeps its LineCodes and KeyInfo.
+TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
+    std::mt19937 random(12345);
+    constexpr PatternEntry LINE_FIELDS = ~SCORE_BYTES;
+    for (int trial = 0; trial < 100000; ++trial) {
+        const uint32_t length = 5 + random() % 16;
+        LineWord word = emptyLineWord(length);
+        const uint32_t density = 1 + random() % 3;  // stones on about density/4 of the cells
+        for (uint32_t i = 0; i < length; ++i) {
+            if (random() % 4 < density) word |= cellMasks[i].value[1 + random() % 2];
+        }
+        const uint32_t at = random() % length;
+        if (windowCell(windowAt(word, at), WINDOW_CENTRE) != 0) continue;
+        const uint32_t restricted = random() % 2 ? OWN : OPPONENT;
+        const PatternEntry* table = patternTableFor(restricted);
+        const uint32_t stone = 1 + random() % 2;
+        const LineWord after = word | cellMasks[at].value[stone];
+        const UpdateMask mask = updateMaskTableFor(restricted)[windowAt(after, at)];
+        for (int j = 0; j < WINDOW_CELLS; ++j) {
+            const int t = int(at) + j - WINDOW_CENTRE;
+            if (j == WINDOW_CENTRE || t < 0 || t >= int(length) || (mask >> j & 1)) continue;
+            if (windowCell(windowAt(word, t), WINDOW_CENTRE) != 0) continue;
+            ASSERT_EQ(table[windowAt(word, t)] & LINE_FIELDS, table[windowAt(after, t)] & LINE_FIELDS)
+                << windowText(windowAt(after, at)) << " cell " << j;
+        }
+    }
+}
+
+TEST_F(PatternTables, ScoresMeasurePotential) {
+    struct Case {
+        const char* window;
+        uint32_t restrictedColor;
+        uint32_t colour;
+        uint32_t score;
+    };
+    const Case cases[] = {
+        {"-----------", OWN, OWN, 142},  // restricted: 5 x 28 x 102 %
+        {"-----------", OWN, OPPONENT, 140},
+        {"-----------", OPPONENT, OPPONENT, 142},
+        {"-----x-----", OWN, OWN, 142},  // a lone stone keeps the empty line's score
+        {"#####------", OPPONENT, OWN, 28},  // one live stretch left
+        {"----x------", OPPONENT, OWN, 148},  // 4 x 30 + 20 + 8
+        {"----x------", OWN, OWN, 130},       // the stretch beside the stone is dead: 128 x 102 %
+        // 20 + 4 x 12; the restricted blocker's stretch 5..9 is flanked by its stone
+        {"----o------", OPPONENT, OWN, 68},
+        {"xxxxx-x----", OWN, OWN, 0},         // overline: forbidden there
+        {"-xxx-------", OPPONENT, OWN, 184},  // 56 + 42 + 30 + 20 + 20 + 2 x 8 to block
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[windowFromText(c.window)], c.colour),
+                  c.score)
+            << c.window;
+    }
+}
+
+TEST_F(PatternTables, ComboTableFollowsTheDecisionList) {
+    struct Case {
+        uint32_t d0, d1, d2, d3;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {13, 12, 1, 1, CODE_FIVE_ON_BOARD},
+        {1, 1, 1, 13, CODE_FIVE_ON_BOARD},
+        {12, 5, 6, 1, CODE_FIVE},           // five beats the forbidden shapes
+        {5, 1, 1, 1, CODE_FORBIDDEN},
+        {1, 11, 6, 1, CODE_FORBIDDEN},      // forbidden shape beats an open four
+        {1, 1, 11, 1, CODE_OPEN_FOUR},
+        {9, 10, 1, 1, CODE_OPEN_FOUR},      // double four
+        {9, 9, 0, 0, CODE_OPEN_FOUR},
+        {9, 7, 1, 1, CODE_FOUR_THREE},
+        {1, 10, 1, 8, CODE_FOUR_THREE},
+        {7, 8, 1, 1, CODE_DOUBLE_THREE},
+        {7, 7, 7, 2, CODE_DOUBLE_THREE},
+        {10, 1, 1, 1, CODE_FOUR_PLUS},
+        {9, 2, 1, 1, CODE_FOUR_PLUS},
+        {1, 1, 3, 9, CODE_FOUR_PLUS},
+        {2, 7, 1, 1, CODE_THREE_PLUS},
+        {2, 1, 2, 1, CODE_THREE_PLUS},
+        {3, 1, 1, 1, CODE_THREE_PLUS},
+        {3, 8, 1, 1, CODE_THREE_PLUS},
+        {1, 9, 1, 1, CODE_FOUR},
+        {1, 1, 8, 1, CODE_THREE},
+        {7, 0, 0, 0, CODE_THREE},
+        {2, 1, 1, 1, CODE_NOTHING},         // one closed three alone counts for nothing
+        {1, 1, 1, 1, CODE_NOTHING},
+        {0, 0, 0, 0, CODE_NOTHING},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(combo(c.d0, c.d1, c.d2, c.d3), c.code)
+            << c.d0 << "," << c.d1 << "," << c.d2 << "," << c.d3;
+    }
+    // Digits above 13 are never read and stay 0.
+    EXPECT_EQ(comboTable[14], 0);
+    EXPECT_EQ(comboTable[15 * 4096 + 12], 0);
+}
+
+}  // namespace
