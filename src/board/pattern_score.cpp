@@ -1,8 +1,10 @@
 #include "board/pattern_score.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "board/pattern_table.h"
+#include "board/window_cells.h"
 
 namespace vostrel {
 
@@ -32,26 +34,18 @@ constexpr int RESTRICTED_PERCENT = 102;
 // is worth nothing to the restricted colour: it may not play there.
 uint8_t cellScore(uint32_t window, bool restricted, uint32_t lineCode) {
     if (restricted && (lineCode == LINE_OVERLINE || lineCode == LINE_DOUBLE_FOUR)) return 0;
-    constexpr uint32_t OWN_STONE = 1, OTHER_STONE = 2, WALL_CELL = 3;
+    const WindowCells cells = windowCells(window & ~(3u << (2 * WINDOW_CENTRE)));
     const bool otherRestricted = !restricted;
+    constexpr uint32_t STRETCH = 0x1F;
     int total = 0;
     for (int first = WINDOW_CENTRE - 4; first <= WINDOW_CENTRE; ++first) {
-        const int last = first + 4;
-        int own = 0, other = 0;
-        bool wall = false;
-        for (int j = first; j <= last; ++j) {
-            const uint32_t cell = j == WINDOW_CENTRE ? 0 : windowCell(window, j);
-            own += cell == OWN_STONE;
-            other += cell == OTHER_STONE;
-            wall |= cell == WALL_CELL;
-        }
-        if (wall) continue;
-        const uint32_t before = windowCell(window, first - 1);
-        const uint32_t after = windowCell(window, last + 1);
-        const bool liveForOwn =
-            other == 0 && !(restricted && (before == OWN_STONE || after == OWN_STONE));
-        const bool liveForOther =
-            own == 0 && !(otherRestricted && (before == OTHER_STONE || after == OTHER_STONE));
+        const uint32_t stretch = STRETCH << first;
+        const uint32_t flanks = 1u << (first - 1) | 1u << (first + 5);
+        if (stretch & cells.wall) continue;
+        const int own = std::popcount(stretch & cells.own);
+        const int other = std::popcount(stretch & cells.other);
+        const bool liveForOwn = other == 0 && !(restricted && (flanks & cells.own));
+        const bool liveForOther = own == 0 && !(otherRestricted && (flanks & cells.other));
         if (liveForOwn) total += BUILD_WEIGHT[own];
         if (liveForOther) total += BLOCK_WEIGHT[other];
     }

@@ -1,20 +1,33 @@
 #include "board/pattern_table.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <mutex>
 #include <vector>
 
 #include "board/pattern_score.h"
 #include "board/pattern_templates.h"
+#include "board/window_cells.h"
 
 namespace vostrel {
 
 namespace {
 
 // [colourIndex(restricted colour)][window]. Static storage: the entries of
-// windows that never occur stay zero and their pages are never touched.
-PatternEntry patternTables[2][WINDOW_COUNT];
-UpdateMask updateMaskTable[WINDOW_COUNT];
+// windows that never occur stay zero.
+constexpr size_t HUGE_PAGE = size_t(1) << 21;
+alignas(HUGE_PAGE) PatternEntry patternTables[2][WINDOW_COUNT];
+alignas(HUGE_PAGE) UpdateMask updateMaskTable[WINDOW_COUNT];
+
+// The reachable windows touch about a quarter of the tables' small pages, and
+// a first touch costs far more than the writes: ask for large pages instead.
+void adviseLargePages() {
+#ifdef MADV_HUGEPAGE
+    madvise(patternTables, sizeof patternTables, MADV_HUGEPAGE);
+    madvise(updateMaskTable, sizeof updateMaskTable, MADV_HUGEPAGE);
+#endif
+}
 
 constexpr uint32_t LOW_BITS = 0x155555;  // the low bit of every cell
 constexpr uint32_t NOTHING_INFO = LEVEL_NOTHING << 11;
@@ -105,29 +118,10 @@ PatternEntry packEntry(uint32_t ownCode, uint32_t opponentCode, uint32_t ownScor
            PatternEntry(opponentInfo) << 48;
 }
 
-// Compact 11-bit masks of the cells holding each content.
-struct CellSets {
-    uint32_t empty = 0, own = 0, other = 0, wall = 0;
-};
-
-CellSets cellSets(uint32_t window) {
-    CellSets sets;
-    for (int j = 0; j < WINDOW_CELLS; ++j) {
-        const uint32_t bit = 1u << j;
-        switch (windowCell(window, j)) {
-            case 0: sets.empty |= bit; break;
-            case 1: sets.own |= bit; break;
-            case 2: sets.other |= bit; break;
-            default: sets.wall |= bit; break;
-        }
-    }
-    return sets;
-}
-
 // The slot rule: cells whose patterns can change when a stone of cell code 1
 // comes to or leaves the centre of `window` (the centre is read as empty).
 UpdateMask updateMaskOfOwnStone(uint32_t window) {
-    const CellSets cells = cellSets(window & ~(3u << (2 * WINDOW_CENTRE)));
+    const WindowCells cells = windowCells(window & ~(3u << (2 * WINDOW_CENTRE)));
     constexpr uint32_t STRETCH = 0x1F;
     uint32_t marked = 0;
     for (int first = 0; first + 5 <= WINDOW_CELLS; ++first) {
@@ -188,7 +182,12 @@ void generatePatternTables() {
         [&](uint32_t window) { generateAround(restrictedRows, freeRows, window); });
 }
 
-void initPatternTables() { std::call_once(patternTablesBuilt, generatePatternTables); }
+void initPatternTables() {
+    std::call_once(patternTablesBuilt, [] {
+        adviseLargePages();
+        generatePatternTables();
+    });
+}
 
 const PatternEntry* patternTableFor(uint32_t restrictedColor) {
     return patternTables[colourIndex(restrictedColor)];

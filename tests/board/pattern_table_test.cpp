@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <set>
 
@@ -154,6 +155,44 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
         }
     });
     EXPECT_EQ(count, REACHABLE_WINDOW_COUNT);
+}
+
+// Fives and overlines counted directly: the run of the colour's stones through
+// the centre once it plays there. A run of five always ends inside the window,
+// so the window alone decides whether it is exact.
+TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
+    int checked = 0;
+    for (const uint32_t restrictedColor : {OWN, OPPONENT}) {
+        const PatternEntry* table = patternTableFor(restrictedColor);
+        forEachEmptyCentreWindow([&](uint32_t w) {
+            for (const uint32_t colour : {OWN, OPPONENT}) {
+                const uint32_t stone = cellCode(colour);
+                auto holds = [&](int j) { return j == WINDOW_CENTRE || windowCell(w, j) == stone; };
+                int first = WINDOW_CENTRE, last = WINDOW_CENTRE, longestStanding = 0, standing = 0;
+                while (first > 0 && holds(first - 1)) --first;
+                while (last < WINDOW_CELLS - 1 && holds(last + 1)) ++last;
+                for (int j = 0; j < WINDOW_CELLS; ++j) {
+                    standing = (j != WINDOW_CENTRE && windowCell(w, j) == stone) ? standing + 1 : 0;
+                    longestStanding = std::max(longestStanding, standing);
+                }
+                const int run = last - first + 1;
+                const uint32_t code = lineCode(table[w], colour);
+                if (colour == restrictedColor) {
+                    ASSERT_EQ(code == LINE_FIVE, run == 5) << windowText(w);
+                    // Six or more is caught unless a five already stands in the window.
+                    if (run >= 6 && longestStanding < 5) {
+                        ASSERT_EQ(code, LINE_OVERLINE) << windowText(w);
+                    }
+                } else {
+                    ASSERT_EQ(code == LINE_FIVE, run >= 5) << windowText(w);
+                    ASSERT_NE(code, LINE_OVERLINE);
+                    ASSERT_NE(code, LINE_DOUBLE_FOUR);
+                }
+                ++checked;
+            }
+        });
+    }
+    EXPECT_EQ(checked, 2 * 2 * 364 * 364);
 }
 
 TEST_F(PatternTables, UnreachableWindowsStayZero) {
