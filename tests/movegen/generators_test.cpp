@@ -305,6 +305,20 @@ TEST_F(Generators, RestrictedMoverWhoseBlocksAreForbiddenGetsEveryCandidate) {
     EXPECT_EQ(squaresOf(generate(*pos, Kind::Defence)), expected);
 }
 
+// O's four needs 7,5, where X makes a four of its own: too sharp to narrow
+// down. The blocks and key points, X's entries as squares, then every
+// candidate square.
+TEST_F(Generators, FourThreeBlockTooSharpTakesEveryCandidate) {
+    Position* pos = &boardFromRows(FOUR_THREE_TOO_SHARP, OWN, OWN);
+    ASSERT_TRUE(pos->hasFourOf(OWN));
+    std::vector<Square> expected = squaresFromText("6,5 7,5 6,5 6,4 6,8");
+    const ThreatList& mine = pos->threatsOf(OWN);
+    for (uint32_t i = 0; i < mine.count; ++i) expected.push_back(mine.entries[i] & SQUARE_MASK);
+    for (Square s : candidateSquaresFromStones(*pos)) expected.push_back(s);
+    std::erase_if(expected, [&](Square s) { return pos->squareCode(s, OWN) == CODE_FORBIDDEN; });
+    EXPECT_EQ(squaresOf(generate(*pos, Kind::Defence)), expected);
+}
+
 // When the four's completion point is where the opponent makes a four, the
 // four-three is not sound and every own entry is returned, in list order.
 TEST_F(Generators, UnsoundFourThreeFallsBackToEveryEntry) {
