@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "board/pattern_table.h"
 #include "board/random.h"
 #include "protocol/command_loop.h"
 #include "protocol/command_queue.h"
@@ -84,7 +85,9 @@ int startEngine(int argc, char** argv) {
     initLogger(options.logLevel);
 
     // SEARCH TABLES: buildReductionTables(DEFAULT_CAUTION_FACTOR) goes here.
-    // COMBO TABLE: the combined square-code table of the threat bookkeeping is built here.
+    // The pattern tables every Position reads, then the combined square-code table.
+    initPatternTables();
+    initComboTable();
     // THREAD POOL: set up here with options.threads and options.multiPv (never more than one search thread).
     // TRANSPOSITION TABLE: sized here for DEFAULT_HASH_BYTES.
 
