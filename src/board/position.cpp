@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/threats.h"
@@ -58,16 +59,6 @@ uint8_t hasFourFrom(const uint16_t* counts) {
     return 0;
 }
 
-struct SquareSet {
-    uint64_t bits[BOARD_CAPACITY / 64] = {};
-    bool insert(Square s) {
-        const uint64_t bit = uint64_t(1) << (s & 63);
-        if (bits[s >> 6] & bit) return false;
-        bits[s >> 6] |= bit;
-        return true;
-    }
-};
-
 }  // namespace
 
 void Position::create(uint32_t x, uint32_t y) {
@@ -105,6 +96,8 @@ void Position::clearBoard() {
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
+    std::memset(refreshStamp, 0, sizeof(refreshStamp));
+    refreshGeneration = 0;
     for (auto& perSquare : slots)
         for (PatternEntry& e : perSquare) e = EMPTY_SLOT;
     initLines();
@@ -194,11 +187,13 @@ void Position::computeBonus() {
 }
 
 void Position::pushRecord(Move deferred) {
+    assert(current->deferredMove == 0);
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
     copyThreats(to.threats[0], from.threats[0]);
     copyThreats(to.threats[1], from.threats[1]);
+    std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     to.savedCount = 0;
     to.deferredMove = deferred;
     current = &to;
@@ -221,7 +216,17 @@ void Position::placeStone(Move move) {
     board[s] = colour;
     emptyRows[xOf(s)] &= ~(1u << yOf(s));
 
-    SquareSet collected;
+    // A square is collected once per stone: its stamp is this stone's generation.
+    if (++refreshGeneration == 0) {
+        std::memset(refreshStamp, 0, sizeof(refreshStamp));
+        refreshGeneration = 1;
+    }
+    const uint32_t generation = refreshGeneration;
+    auto collect = [&](Square q) {
+        if (refreshStamp[q] == generation) return false;
+        refreshStamp[q] = generation;
+        return true;
+    };
     uint32_t changed = 0;
     int savedSlots = 0;
     ThreatList& ownThreats = st.threats[0];
@@ -246,7 +251,7 @@ void Position::placeStone(Move move) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
-            if (collected.insert(q)) st.changedSquares[changed++] = q;
+            if (collect(q)) st.changedSquares[changed++] = q;
             const PatternEntry e = patterns[windowAt(line.word, t)];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
@@ -260,23 +265,16 @@ void Position::placeStone(Move move) {
             *cell.slot = e;
         }
     }
-    if (collected.insert(s)) st.changedSquares[changed++] = s;
+    if (collect(s)) st.changedSquares[changed++] = s;
 
     // The restricted colour's double threes, four-threes and open fours depend
     // on other squares' lines (is the three's straight-four point itself
-    // playable?), so their codes can change although their own lines did not.
-    // Every such square has raw code 6, 7 or 8 and is in the threat list.
-    const int r = colourIndex(restrictedColor);
-    const ThreatList& restrictedThreats = st.threats[r];
-    const uint32_t shift = 8 * uint32_t(r);
-    for (uint32_t k = 0; k < restrictedThreats.count; ++k) {
-        const Square q = restrictedThreats.entries[k] & SQUARE_MASK;
-        const PatternEntry* sl = slots[q];
-        const uint32_t raw = combo(uint32_t(sl[0] >> shift) & 0xFF, uint32_t(sl[1] >> shift) & 0xFF,
-                                   uint32_t(sl[2] >> shift) & 0xFF, uint32_t(sl[3] >> shift) & 0xFF);
-        if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR && collected.insert(q))
-            st.changedSquares[changed++] = q;
-    }
+    // playable?), so their codes can change although their own lines did not:
+    // every stone retests them all, whoever played it. Their raw codes cannot
+    // change without their lines, so the list is renewed from the collected squares.
+    for (uint32_t k = 0; k < st.testedCount; ++k)
+        if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
+    st.testedCount = 0;
 
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
@@ -285,7 +283,8 @@ void Position::placeStone(Move move) {
         st.savedCodes[k][1] = codes[1];
         --st.codeCount[0][codes[0]];
         --st.codeCount[1][codes[1]];
-        computeSquareCodes(*this, q, codes);
+        if (needsForbiddenTest(computeSquareCodes(*this, q, codes)))
+            st.forbiddenTested[st.testedCount++] = uint16_t(q);
         ++st.codeCount[0][codes[0]];
         ++st.codeCount[1][codes[1]];
     }
@@ -349,6 +348,7 @@ void Position::undoNullMove() {
 }
 
 void Position::pushDeferredMove(Move move) {
+    assert(current->deferredMove == 0);
     StateRecord& next = *(current + 1);
     next.key = current->key ^ stoneKey(move);
     next.deferredMove = move;

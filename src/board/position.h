@@ -67,8 +67,12 @@ struct StateRecord {
     uint8_t hasFour[2];
     UpdateMask updateMasks[DIRECTION_COUNT];
     uint64_t key;
+    uint32_t testedCount;  // entries in forbiddenTested
     // Everything above is copied as one block when a record is pushed.
     ThreatList threats[2];
+    // The restricted colour's empty squares with raw code 6, 7 or 8: their
+    // SquareCodes hang on other squares' lines, so every stone retests them.
+    uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     uint32_t savedCount;
@@ -98,7 +102,9 @@ public:
     void doNullMove();
     void undoNullMove();
     // Records a move (key and side) without placing it; undoMove takes it back
-    // whether or not it was applied.
+    // whether or not it was applied. Until applyDeferredMove only the key and
+    // the side to move are valid: nothing may be pushed on top of it, and the
+    // counts, threat lists and candidate area must not be read.
     void pushDeferredMove(Move move);
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).
@@ -155,6 +161,10 @@ public:
     uint32_t boardSnapshot[SLOT_CAPACITY];
 
 private:
+    // Generation stamps that collect each refreshed square once per stone.
+    uint32_t refreshStamp[BOARD_CAPACITY];
+    uint32_t refreshGeneration = 0;
+
     // reset() without touching the restricted side.
     void clearBoard();
     void initLines();

@@ -114,15 +114,14 @@ bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquar
     return noDoubleThree && notOverline;
 }
 
-void computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
+uint32_t computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
     const PatternEntry* sl = pos.slots[s];
     const uint32_t r = pos.restrictedColor;
     const uint32_t u = otherColour(r);
-    uint32_t restricted = comboOf(sl, r);
-    if (restricted >= CODE_DOUBLE_THREE && restricted <= CODE_OPEN_FOUR)
-        restricted = refineRestricted(pos, s, restricted);
-    codes[colourIndex(r)] = uint8_t(restricted);
+    const uint32_t raw = comboOf(sl, r);
+    codes[colourIndex(r)] = needsForbiddenTest(raw) ? refineRestricted(pos, s, raw) : uint8_t(raw);
     codes[colourIndex(u)] = uint8_t(comboOf(sl, u));
+    return raw;
 }
 
 std::vector<Square> forbiddenSquares(const Position& pos) {

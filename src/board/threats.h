@@ -9,22 +9,34 @@
 
 namespace vostrel {
 
-// One bit per Square: the squares a forbidden-move test has already examined.
+// The squares a forbidden-move test has already examined. A test visits only
+// a handful, so a short list beats clearing a bit set of every Square.
 struct VisitedSquares {
-    uint64_t bits[BOARD_CAPACITY / 64] = {};
+    uint32_t count = 0;
+    uint16_t squares[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     // Marks `s`; false when it was marked already.
     bool mark(Square s) {
-        const uint64_t bit = uint64_t(1) << (s & 63);
-        if (bits[s >> 6] & bit) return false;
-        bits[s >> 6] |= bit;
+        for (uint32_t k = 0; k < count; ++k)
+            if (squares[k] == s) return false;
+        squares[count++] = uint16_t(s);
         return true;
     }
 };
 
 // Both colours' SquareCodes of `s` from the Position's current slots:
 // [colourIndex]. The restricted colour's double threes, double fours and
-// overlines become CODE_FORBIDDEN.
-void computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
+// overlines become CODE_FORBIDDEN. Returns the restricted colour's raw code
+// (the ComboTable value before that refinement).
+uint32_t computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
+
+// The ComboTable value of a colour's four LineCodes at `s`.
+inline uint32_t rawSquareCode(const Position& pos, Square s, uint32_t colour) {
+    const PatternEntry* sl = pos.slots[s];
+    return combo(lineCode(sl[0], colour), lineCode(sl[1], colour), lineCode(sl[2], colour),
+                 lineCode(sl[3], colour));
+}
+// Raw codes whose restricted SquareCode depends on other squares' lines.
+inline bool needsForbiddenTest(uint32_t raw) { return raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR; }
 
 // Directions other than `excluded` (-1 for none) in which the restricted colour
 // playing `s` makes a three that can still become a straight four.
