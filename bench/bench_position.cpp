@@ -81,7 +81,7 @@ void BM_ThreatCheck15x15(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DoUndo15x15MidGame)->Arg(20)->Arg(40)->Arg(60);
+BENCHMARK(BM_DoUndo15x15MidGame)->Arg(20)->Arg(30)->Arg(40)->Arg(60);
 BENCHMARK(BM_DoUndo20x20MidGame)->Arg(60);
 BENCHMARK(BM_ThreatCheck15x15)->Arg(40);
 

@@ -120,7 +120,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 }
                 if (!slotsRight) continue;
                 uint8_t fresh[2];
-                if (needsForbiddenTest(computeSquareCodes(pos, s, fresh))) tested.push_back(uint16_t(s));
+                if (computeSquareCodes(pos, s, fresh)) tested.push_back(uint16_t(s));
                 for (int c = 0; c < 2; ++c)
                     if (fresh[c] != pos.squareCodes[s][c])
                         report(diffs, "SquareCode of ", squareName(s), " colour ", c, ": ", int(pos.squareCodes[s][c]),

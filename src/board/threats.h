@@ -25,18 +25,10 @@ struct VisitedSquares {
 
 // Both colours' SquareCodes of `s` from the Position's current slots:
 // [colourIndex]. The restricted colour's double threes, double fours and
-// overlines become CODE_FORBIDDEN. Returns the restricted colour's raw code
-// (the ComboTable value before that refinement).
-uint32_t computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
-
-// The ComboTable value of a colour's four LineCodes at `s`.
-inline uint32_t rawSquareCode(const Position& pos, Square s, uint32_t colour) {
-    const PatternEntry* sl = pos.slots[s];
-    return combo(lineCode(sl[0], colour), lineCode(sl[1], colour), lineCode(sl[2], colour),
-                 lineCode(sl[3], colour));
-}
-// Raw codes whose restricted SquareCode depends on other squares' lines.
-inline bool needsForbiddenTest(uint32_t raw) { return raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR; }
+// overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
+// code was read off other squares' lines too (the realThrees test), so that
+// it can change while the lines through `s` stay as they are.
+bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
 
 // Directions other than `excluded` (-1 for none) in which the restricted colour
 // playing `s` makes a three that can still become a straight four.

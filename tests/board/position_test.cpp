@@ -170,6 +170,20 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     EXPECT_CONSISTENT(*game);
 }
 
+// Switching the restricted side with stones down replays them under the other
+// table copy: the result equals a game played under that copy from the start.
+TEST(Position, RestrictedSideSwitchedMidGame) {
+    const std::vector<std::string> rows = {"", ".oooo.o", "..x.x", "...x", "..x.x"};
+    auto switched = positionFromDiagram(rows, OWN, false, 15, 15);
+    ASSERT_FALSE(isForbidden(*switched, squareOf(5, 1)));
+    switched->setRestrictedSide(OPPONENT);
+    auto direct = positionFromDiagram(rows, OPPONENT, false, 15, 15);
+    EXPECT_TRUE(isForbidden(*switched, squareOf(5, 1)));
+    EXPECT_EQ(joined(verifyPosition(*switched)), "");
+    const std::vector<std::string> diffs = comparePositions(*switched, *direct);
+    EXPECT_EQ(joined(diffs), "");
+}
+
 TEST(Position, CopyFromCarriesTheGame) {
     auto game = positionFromDiagram({"..x..",
                                      ".oxo.",
