@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "frame/startup.h"
+
+int main(int argc, char** argv) { return vostrel::startEngine(argc, argv); }

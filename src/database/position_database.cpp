@@ -1,0 +1,51 @@
+#include "database/position_database.h"
+
+#include <algorithm>
+
+namespace vostrel {
+
+bool PositionDatabase::Open(const std::string& fileName) {
+    std::lock_guard lock(mutex_);
+    fileName_ = fileName;
+    return loadLocked();
+}
+
+bool PositionDatabase::Load() {
+    std::lock_guard lock(mutex_);
+    return loadLocked();
+}
+
+bool PositionDatabase::Save() {
+    std::lock_guard lock(mutex_);
+    return saveLocked();
+}
+
+DatabaseEntry PositionDatabase::Find(const DatabaseRecord& record) const {
+    std::lock_guard lock(mutex_);
+    const auto it = std::lower_bound(records_.begin(), records_.end(), record, keyBefore);
+    if (it == records_.end() || !sameKey(*it, record)) return {};
+    return {it->label(), it->value(), it->depth()};
+}
+
+void PositionDatabase::Merge(const DatabaseRecord& record) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::lower_bound(records_.begin(), records_.end(), record, keyBefore);
+    if (it == records_.end() || !sameKey(*it, record)) {
+        records_.insert(it, record);
+    } else if (replacesExisting(*it, record)) {
+        *it = record;
+    }
+    dirty_ = true;
+}
+
+size_t PositionDatabase::count() const {
+    std::lock_guard lock(mutex_);
+    return records_.size();
+}
+
+bool PositionDatabase::isDirty() const {
+    std::lock_guard lock(mutex_);
+    return dirty_;
+}
+
+}  // namespace vostrel

@@ -1,0 +1,76 @@
+// The persistent store of evaluated positions, kept in memory sorted by key
+// and written back to one binary file with a ".bak" copy of the previous one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "board/geometry.h"
+#include "database/database_record.h"
+
+namespace vostrel {
+
+// What Find reports for a position; all zero when it is not stored.
+struct DatabaseEntry {
+    uint8_t label = 0;
+    int16_t value = 0;
+    uint16_t depth = 0;
+};
+
+// Every member takes an internal lock, so a database query on the protocol
+// thread may run while the search thread merges its result.
+class PositionDatabase {
+public:
+    PositionDatabase() = default;
+    PositionDatabase(const PositionDatabase&) = delete;
+    PositionDatabase& operator=(const PositionDatabase&) = delete;
+
+    // Names the database file (used as given) and loads it; returns Load's
+    // result. The database is usable, possibly empty, either way.
+    bool Open(const std::string& fileName);
+    // Replaces the records by the file's. True when every announced record was
+    // read; a damaged or truncated file keeps the whole records before the
+    // damage. Records end up in key order, equal keys combined as by Merge.
+    bool Load();
+    // Writes the records when something changed since the last load or save.
+    // The old file becomes fileName + ".bak" only once the new contents are
+    // safely on disk. False on failure; the database then stays dirty.
+    bool Save();
+
+    DatabaseEntry Find(const DatabaseRecord& record) const;  // key must be canonical
+    void Merge(const DatabaseRecord& record);                 // key must be canonical
+
+    // A record for the position after `moves` (even indices are the first
+    // player's stones; only the square bits count) on an xSize by ySize board,
+    // with a canonical key and five zero data bytes.
+    static DatabaseRecord MakeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize);
+    static DatabaseRecord MakeKey(const Move* moves, size_t count, uint32_t xSize, uint32_t ySize) {
+        return MakeKey(std::span<const Move>(moves, count), xSize, ySize);
+    }
+    // Replaces the key by the first, in key order, of its symmetric images.
+    static void Canonicalise(DatabaseRecord& record);
+    // Data shorter than five bytes is first replaced by five zero bytes.
+    static void SetLabel(DatabaseRecord& record, uint8_t label);
+    static void SetValue(DatabaseRecord& record, int16_t value);
+    static void SetDepth(DatabaseRecord& record, uint16_t depth);
+
+    size_t count() const;
+    bool isDirty() const;
+    const std::string& fileName() const { return fileName_; }
+
+private:
+    bool loadLocked();
+    bool saveLocked();
+    bool writeFile() const;
+
+    std::string fileName_;
+    std::vector<DatabaseRecord> records_;  // sorted by key order
+    bool dirty_ = false;
+    mutable std::mutex mutex_;
+};
+
+}  // namespace vostrel

@@ -1,0 +1,108 @@
+#include "frame/logger.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <mutex>
+
+#include "protocol/reply.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr size_t MAX_DIRECTORY_LENGTH = 127;
+constexpr size_t ENTRY_BUFFER_SIZE = 1024;
+
+int currentLevel = INFO_LEVEL;
+std::string logDirectory = DEFAULT_LOG_DIRECTORY;
+bool echoOn = false;
+std::mutex fileMutex;
+
+std::tm localNow(long* millis) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    if (millis)
+        *millis = long(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
+
+}  // namespace
+
+void initLogger(int level, const char* directory) {
+    currentLevel = level;
+    std::error_code error;
+    if (!std::filesystem::is_directory(DEFAULT_LOG_DIRECTORY, error))
+        std::filesystem::create_directory(DEFAULT_LOG_DIRECTORY, error);  // failure only loses entries
+    if (directory) logDirectory = std::string(directory).substr(0, MAX_DIRECTORY_LENGTH);
+}
+
+int logLevel() { return currentLevel; }
+
+void setLogEcho(bool on) { echoOn = on; }
+
+const char* logLabel(int level) {
+    switch (level) {
+    case TRACE_LEVEL: return "TRACE ";
+    case DEBUG_LEVEL: return "DEBUG ";
+    case INFO_LEVEL: return "INFO  ";
+    case WARN_LEVEL: return "WARN  ";
+    case ERROR_LEVEL: return "ERROR ";
+    case COMMON_LEVEL: return "COMMON";
+    default: return "FATAL ";
+    }
+}
+
+std::string logFilePath() {
+    char date[16];
+    const std::tm local = localNow(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return logDirectory + date + ".txt";
+}
+
+void logEntry(int level, const char* file, unsigned line, const char* function, const char* format, ...) {
+    if (level < currentLevel) return;
+    char text[ENTRY_BUFFER_SIZE];
+    const char* slash = std::strrchr(file, '/');
+    std::snprintf(text, sizeof text, "%s:%u, %s", slash ? slash + 1 : file, line, function);
+    if (char* paren = std::strchr(text, '(')) *paren = '\0';
+    size_t used = std::strlen(text);
+    std::snprintf(text + used, sizeof text - used, "(): ");
+    used = std::strlen(text);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text + used, sizeof text - used, format, args);
+    va_end(args);
+    logText(level, text);
+}
+
+void logText(int level, const std::string& text) {
+    long millis = 0;
+    const std::tm local = localNow(&millis);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    char prefix[64];
+    std::snprintf(prefix, sizeof prefix, "%s.%03ld [%s]: ", stamp, millis, logLabel(level));
+    appendToLogFile(prefix + text + "\n");
+}
+
+void appendToLogFile(const std::string& line) {
+    // Console colours would go with the echo; a pipe to the manager has none.
+    if (echoOn && !line.empty()) writeLine(std::string_view(line).substr(0, line.size() - (line.back() == '\n')));
+    std::lock_guard<std::mutex> lock(fileMutex);
+    const int fd = ::open(logFilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    (void)written;  // a lost entry is not reported
+    ::close(fd);
+}
+
+}  // namespace vostrel

@@ -1,0 +1,109 @@
+#include "frame/startup.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <new>
+
+#include "board/pattern_table.h"
+#include "board/random.h"
+#include "frame/bench.h"
+#include "protocol/command_loop.h"
+#include "protocol/command_queue.h"
+#include "protocol/game.h"
+#include "protocol/text.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/tt.h"
+
+namespace vostrel {
+
+namespace {
+
+struct LevelOption {
+    const char* name;
+    int level;
+};
+constexpr LevelOption LEVEL_OPTIONS[] = {
+    {"TRACE", TRACE_LEVEL}, {"DEBUG", DEBUG_LEVEL}, {"INFO", INFO_LEVEL}, {"WARN", WARN_LEVEL}, {"ERROR", ERROR_LEVEL},
+};
+
+// Decimal value as the C library reads it: leading number or 0, clamped to int.
+int decimalValue(const std::string& text) {
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return int(value);
+}
+
+}  // namespace
+
+StartupOptions parseCommandLine(const std::vector<std::string>& args) {
+    StartupOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string name = upperCase(args[i]);
+        bool isLevel = false;
+        for (const LevelOption& option : LEVEL_OPTIONS)
+            if (name == option.name) {
+                options.logLevel = option.level;
+                isLevel = true;
+            }
+        if (isLevel) continue;
+        if (name == "BENCH") {
+            options.bench = true;
+        } else if (name == "PONDERING") {
+            options.pondering = true;
+        } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
+            const std::string& value = args[++i];
+            if (name == "DATABASE") {
+                options.databasePath = value;
+            } else {
+                // 0 means the default; negative values are passed on as they are.
+                int& count = name == "THREADS" ? options.threads : options.multiPv;
+                count = decimalValue(value);
+                if (count == 0) count = 1;
+            }
+        }
+    }
+    return options;
+}
+
+void outOfMemory() {
+    static constexpr char MESSAGE[] = "out of memory\n";
+    const ssize_t written = ::write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
+    (void)written;
+    std::_Exit(EXIT_FAILURE);
+}
+
+int startEngine(int argc, char** argv) {
+    std::set_new_handler(outOfMemory);
+    seedFromClock();
+    setLogEcho(false);
+    const StartupOptions options = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    initLogger(options.logLevel);
+
+    buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    // The pattern tables every Position reads, then the combined square-code table.
+    initPatternTables();
+    initComboTable();
+    // The pool never holds more than one search thread; negative requests count as one.
+    threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
+    transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
+
+    if (options.bench) {
+        RunBenchmark();  // standard input is never read
+        return EXIT_SUCCESS;
+    }
+
+    {
+        Game game;
+        if (options.pondering) injectLines(game, "info pondering 1");
+        // DATABASE: when options.databasePath is set, open it here as YXSETDATABASE does.
+        runLoop(game);
+    }
+    return EXIT_SUCCESS;
+}
+
+}  // namespace vostrel

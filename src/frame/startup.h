@@ -1,0 +1,33 @@
+// The command line and the start-up order of the engine.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/logger.h"
+
+namespace vostrel {
+
+// The choices made on the command line; the later start-up steps read them.
+struct StartupOptions {
+    int logLevel = INFO_LEVEL;
+    bool bench = false;
+    bool pondering = false;
+    int threads = 1;
+    int multiPv = 1;
+    std::optional<std::string> databasePath;
+};
+
+// Parses the arguments after the program name. Names match without regard to
+// case; THREADS, MULTIPV and DATABASE take the next argument as their value;
+// anything else is skipped.
+StartupOptions parseCommandLine(const std::vector<std::string>& args);
+
+// On a failed memory request: one line on standard error, exit status 1.
+[[noreturn]] void outOfMemory();
+
+// Runs the whole program after the process starts; returns the exit status.
+int startEngine(int argc, char** argv);
+
+}  // namespace vostrel

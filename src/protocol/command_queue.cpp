@@ -1,0 +1,74 @@
+#include "protocol/command_queue.h"
+
+#include <iostream>
+#include <thread>
+
+#include "protocol/text.h"
+
+namespace vostrel {
+
+namespace {
+
+void pushLine(CommandChannel& channel, QueuedLine line) {
+    {
+        std::lock_guard<std::mutex> lock(channel.queueMutex);
+        channel.commandQueue.push_back(std::move(line));
+    }
+    channel.queueSignal.notify_one();
+}
+
+}  // namespace
+
+void readInputLines(CommandChannel& channel, std::istream& input) {
+    std::string line;
+    while (!channel.readerStop && std::getline(input, line)) {
+        std::string upper = upperCase(line);
+        // Compared before any trimming: only a bare END stops the reader.
+        if (upper == "END") channel.readerStop = true;
+        pushLine(channel, {std::move(upper), std::move(line)});
+    }
+    endInput(channel);
+}
+
+void startInputReader(std::shared_ptr<CommandChannel> channel) {
+    std::thread([channel] { readInputLines(*channel, std::cin); }).detach();
+}
+
+void endInput(CommandChannel& channel) {
+    {
+        std::lock_guard<std::mutex> lock(channel.queueMutex);
+        channel.inputEnded = true;
+    }
+    channel.queueSignal.notify_all();
+}
+
+std::optional<QueuedLine> nextQueuedLine(Game& game) {
+    CommandChannel& channel = *game.channel;
+    std::unique_lock<std::mutex> lock(channel.queueMutex);
+    channel.queueSignal.wait(lock, [&] { return !channel.commandQueue.empty() || channel.inputEnded; });
+    if (channel.commandQueue.empty()) return std::nullopt;
+    QueuedLine line = std::move(channel.commandQueue.front());
+    channel.commandQueue.pop_front();
+    lock.unlock();
+    return QueuedLine{trimBlanks(line.text), trimBlanks(line.original)};
+}
+
+std::optional<std::string> nextLine(Game& game) {
+    std::optional<QueuedLine> line = nextQueuedLine(game);
+    if (!line) return std::nullopt;
+    return std::move(line->text);
+}
+
+void injectLines(Game& game, std::string_view text) {
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
+        const std::string original = trimBlanks(piece);
+        pushLine(*game.channel, {upperCase(original), original});
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+}
+
+}  // namespace vostrel

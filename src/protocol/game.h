@@ -1,0 +1,61 @@
+// The protocol-side state of the one game this process plays.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "board/geometry.h"
+#include "board/position.h"
+
+namespace vostrel {
+
+constexpr uint32_t DEFAULT_BOARD_SIDE = 20;
+
+// One input line: upper-cased for the command code, and as it arrived, because
+// database paths keep their case.
+struct QueuedLine {
+    std::string text;
+    std::string original;
+};
+
+// The lines on their way from the input reader (and injected lines) to the main
+// thread. The detached reader holds its own reference, so the channel outlives
+// the Game if the reader is still blocked on input when the Game goes.
+struct CommandChannel {
+    std::deque<QueuedLine> commandQueue;  // guarded by queueMutex
+    std::mutex queueMutex;
+    std::condition_variable queueSignal;  // signalled once per pushed line
+    std::atomic<bool> readerStop{false};
+    bool inputEnded = false;  // guarded by queueMutex; the reader has left its loop
+};
+
+enum class InputSource {
+    STANDARD_INPUT,  // the normal engine: an InputReader thread reads standard input
+    NONE,            // lines arrive only through injectLines
+};
+
+struct Game {
+    explicit Game(InputSource input = InputSource::STANDARD_INPUT);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    std::shared_ptr<CommandChannel> channel = std::make_shared<CommandChannel>();
+
+    // Single-byte flags shared with the search thread, read without a lock.
+    std::atomic<bool> searching{false};
+    std::atomic<bool> pondering{false};
+    std::atomic<bool> ponderAllowed{true};
+    Move ponderMove = NO_MOVE;  // opponent move a running ponder search assumes; main thread only
+
+    std::unique_ptr<Position> position;
+
+    // Still to come beside these: the INFO settings, the excluded-move list
+    // (blockList), the swap-opening state (swapState) and the open position database.
+};
+
+}  // namespace vostrel

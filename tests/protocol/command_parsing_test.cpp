@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "protocol/commands.h"
+#include "protocol/text.h"
+
+using namespace vostrel;
+
+TEST(TrimBlanks, RemovesOnlyTheFiveBlankCharactersAtTheEnds) {
+    struct Case {
+        std::string in, out;
+    } cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {" \t\v\r\n", ""},
+        {"  TURN 7,7  ", "TURN 7,7"},
+        {"\t\vABOUT\r\n", "ABOUT"},
+        {"A  B", "A  B"},                // inner blanks stay
+        {"\fX\f", "\fX\f"},              // form feed is not a blank here
+        {"\xA0X\xA0", "\xA0X\xA0"},      // nor is a non-ASCII byte
+        {std::string("X\0", 2), std::string("X\0", 2)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(trimBlanks(c.in), c.out) << '"' << c.in << '"';
+}
+
+TEST(UpperCase, ChangesAsciiLettersOnly) {
+    EXPECT_EQ(upperCase("yxBlock 1,2 /tmp/Db.bin \xE9"), "YXBLOCK 1,2 /TMP/DB.BIN \xE9");
+}
+
+TEST(ParseCommand, EveryNameHasItsCode) {
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {
+        {"ABOUT", 0},         {"BEGIN", 1},         {"BOARD", 2},        {"END", 3},
+        {"EVAL", 4},          {"INFO", 5},          {"PARAMS", 6},       {"PLAY", 7},
+        {"PONDER", 8},        {"RECTSTART", 9},     {"RESTART", 10},     {"START", 11},
+        {"SWAP2BOARD", 12},   {"TAKEBACK", 13},     {"TURN", 14},        {"YXBLOCK", 16},
+        {"YXBLOCKRESET", 17}, {"YXBLOCKUNDO", 18},  {"YXBOARD", 19},     {"YXHASHCLEAR", 20},
+        {"YXNBEST", 21},      {"YXQUERYDATABASEALL", 22},                {"YXSETDATABASE", 23},
+        {"YXSHOWFORBID", 24}, {"YXSHOWINFO", 25},   {"YXSTOP", 26},      {"YXSWAP2STEP2", 27},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(parseCommand(c.name).code, c.code) << c.name;
+        EXPECT_EQ(parseCommand(std::string(c.name) + " 1").code, c.code) << c.name;
+        EXPECT_EQ(parseCommand(std::string(c.name) + "X").code, CMD_UNKNOWN) << c.name;
+    }
+}
+
+TEST(ParseCommand, NamesArgumentsAndLookAlikes) {
+    struct Case {
+        const char* line;
+        CommandCode code;
+        const char* args;
+    } cases[] = {
+        {"TURN 7,7", CMD_TURN, "7,7"},
+        {"TURN    7,7  \t", CMD_TURN, "7,7"},
+        {"turn 7,7", CMD_TURN, "7,7"},
+        {"START", CMD_START, ""},
+        {"START 15", CMD_START, "15"},
+        {"STARTX", CMD_UNKNOWN, ""},
+        {"RESTART", CMD_RESTART, ""},
+        {"RECTSTART 20,10", CMD_RECTSTART, "20,10"},
+        {"yxblockreset", CMD_YXBLOCKRESET, ""},
+        {"YXBLOCK", CMD_YXBLOCK, ""},
+        {"YXBLOCKFOO", CMD_UNKNOWN, ""},
+        {"YXBLOCKUNDO 3,4", CMD_YXBLOCKUNDO, "3,4"},
+        {"ENDGAME", CMD_UNKNOWN, ""},
+        {"END", CMD_END, ""},
+        {"INFO timeout_turn 5000", CMD_INFO, "TIMEOUT_TURN 5000"},
+        {"INFO  MAX_MEMORY  83886080 ", CMD_INFO, "MAX_MEMORY  83886080"},
+        {"PONDER 8,8", CMD_PONDER, "8,8"},
+        {"SWAP2BOARD", CMD_SWAP2BOARD, ""},
+        {"", CMD_UNKNOWN, ""},
+        {"HELLO WORLD", CMD_UNKNOWN, ""},
+        {" ABOUT", CMD_UNKNOWN, ""},  // the loop trims before parsing
+    };
+    for (const Case& c : cases) {
+        const ParsedCommand parsed = parseCommand(c.line);
+        EXPECT_EQ(parsed.code, c.code) << '"' << c.line << '"';
+        EXPECT_EQ(parsed.args, c.args) << '"' << c.line << '"';
+    }
+}
