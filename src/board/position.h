@@ -20,13 +20,23 @@ inline uint32_t threatKeyPoints(ThreatEntry t) { return (t >> 14) & 0x7FF; }
 inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
 inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
 
-// Every (empty square, direction) pair can carry at most one entry per colour:
-// 400 squares x 4 directions bounds any list on a 20 x 20 board.
-constexpr int MAX_THREATS = 400 * DIRECTION_COUNT;
-// Squares refreshed by one stone: up to 10 masked cells in each of the four
-// directions, the stone itself, and at most every other board square as a
-// restricted-colour threat square whose forbidden status may change.
-constexpr int MAX_CHANGED_SQUARES = 4 * 10 + 1 + 400;
+// Every (empty square, direction) pair carries at most one entry per colour,
+// so 400 squares x 4 directions bound any list on a 20 x 20 board. The bound is
+// not tight, but the lists are copied only up to their counts, so the spare
+// capacity costs memory and nothing per move.
+constexpr int MAX_THREATS = MAX_BOARD_SIDE * MAX_BOARD_SIDE * DIRECTION_COUNT;
+// Squares whose SquareCodes one stone recomputes. The refresh collects every
+// square at most once (a bit set guards it), so no list is longer than the
+// number of board squares.
+constexpr int MAX_CHANGED_SQUARES = MAX_BOARD_SIDE * MAX_BOARD_SIDE;
+// Slots one stone rewrites: per direction its own slot and at most the ten
+// other cells of its window.
+constexpr int MAX_SAVED_SLOTS = DIRECTION_COUNT * 11;
+// Records on the stack: the root, one per stone (at most 400), and the null
+// and not yet applied deferred moves of a search, at most one per search ply
+// (MAX_SEARCH_PLY = 128).
+constexpr int MAX_PENDING_RECORDS = 128;
+constexpr int STATE_STACK_CAPACITY = 1 + MAX_BOARD_SIDE * MAX_BOARD_SIDE + MAX_PENDING_RECORDS;
 
 struct ThreatList {
     uint32_t count;
@@ -57,11 +67,15 @@ struct StateRecord {
     uint8_t hasFour[2];
     UpdateMask updateMasks[DIRECTION_COUNT];
     uint64_t key;
+    // Everything above is copied as one block when a record is pushed.
     ThreatList threats[2];
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     uint32_t savedCount;
     Move deferredMove;
+    // The slots the stone overwrote, in the order of the stone's own slot and
+    // its masked cells per direction 0..3; undo writes them back.
+    PatternEntry savedSlots[MAX_SAVED_SLOTS];
 };
 
 class Position {
@@ -70,18 +84,29 @@ public:
     Position(const Position&) = delete;
     Position& operator=(const Position&) = delete;
 
+    // Sets the extents, clears the game counters and resets.
     void create(uint32_t xSize, uint32_t ySize);
+    // Empty board, OWN to move and restricted.
     void reset();
-    // Renju rules bind `colour`; the Position reads the matching table copy.
+    // Renju rules bind `colour`; this Position reads the matching table copy.
+    // Nothing is recomputed: call it on an empty board or before a rebuild.
     void setRestrictedSide(uint32_t colour);
+    // The square must be empty and on the board; the colour bits name the mover.
     void doMove(Move move);
+    // Takes back the last move, passed again with the same value.
     void undoMove(Move move);
     void doNullMove();
     void undoNullMove();
+    // Records a move (key and side) without placing it; undoMove takes it back
+    // whether or not it was applied.
     void pushDeferredMove(Move move);
     void applyDeferredMove();
+    // Makes this Position play the same game as `other` (for a search thread).
     void copyFrom(const Position& other, SearchThread* owner);
+    // Replays the stones onto a fresh board, optionally with the colours and the
+    // restricted side exchanged.
     void rebuild(bool swapColours);
+    // Adds the bounding rectangle of all stones and the centre to the candidate area.
     void refreshArea();
 
     Square centreSquare() const { return squareOf(xSize / 2, ySize / 2); }
@@ -93,9 +118,19 @@ public:
     uint32_t count(uint32_t colour, uint32_t code) const { return current->codeCount[colourIndex(colour)][code]; }
     const ThreatList& threatsOf(uint32_t colour) const { return current->threats[colourIndex(colour)]; }
     PatternEntry slot(Square s, int direction) const { return slots[s][direction]; }
+    bool hasFourOf(uint32_t colour) const { return current->hasFour[colourIndex(colour)] != 0; }
+    int32_t evalSum() const { return current->evalSum; }
+    bool isRestricted(uint32_t colour) const { return colour == restrictedColor; }
+    // Records pushed since the root (stones, null and deferred moves).
+    int stackDepth() const { return int(current - states); }
+    // The eleven-cell window of `s` in `direction`, read from the line word.
+    uint32_t windowOf(Square s, int direction) const {
+        const SquareLink& link = links[s][direction];
+        return windowAt(link.line->word, link.index);
+    }
 
     // Fields are public: generators, evaluation and searches read them directly.
-    StateRecord states[STATE_CAPACITY];
+    StateRecord states[STATE_STACK_CAPACITY];
     uint64_t moveCount = 0;
     uint64_t gameStartCount = 0;
     Move chosenMove = 0;
@@ -118,6 +153,15 @@ public:
     Line lines[LINE_CAPACITY];
     int32_t bonus[SLOT_CAPACITY];
     uint32_t boardSnapshot[SLOT_CAPACITY];
+
+private:
+    // reset() without touching the restricted side.
+    void clearBoard();
+    void initLines();
+    void computeBonus();
+    void pushRecord(Move deferred);
+    void placeStone(Move move);
+    void removeStone(Move move);
 };
 
 }  // namespace vostrel

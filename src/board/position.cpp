@@ -1,0 +1,428 @@
+#include "board/position.h"
+
+#include <cstddef>
+#include <algorithm>
+#include <cstring>
+
+#include "board/threats.h"
+#include "board/zobrist.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
+constexpr uint32_t THREAT_LINE_CODE = 4;     // LineCodes above this make a threat entry
+constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, threats);
+
+// Lines of each family in Position::lines.
+constexpr int FIRST_COLUMN_LINE = 0;                                   // family 1, one per x
+constexpr int FIRST_ROW_LINE = STRAIGHT_LINE_CAPACITY;                 // family 0, one per y
+constexpr int FIRST_DIAGONAL_LINE = 2 * STRAIGHT_LINE_CAPACITY;        // family 2, x + y
+constexpr int FIRST_ANTI_LINE = FIRST_DIAGONAL_LINE + DIAGONAL_LINE_CAPACITY;  // family 3
+
+// Candidate area added around a stone: rows dx = -3..3, bit dy + 3.
+constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x49};
+
+// SquareCodes that mean the colour can make a four (or five) somewhere.
+constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
+
+void removeThreat(ThreatList& list, uint32_t id) {
+    for (uint32_t k = 0; k < list.count; ++k) {
+        if ((list.entries[k] & THREAT_ID_MASK) == id) {
+            list.entries[k] = list.entries[--list.count];
+            return;
+        }
+    }
+}
+
+// A ThreatEntry without its SquareCode: the LineCell value with the key points and level.
+ThreatEntry threatEntryOf(Move cellValue, uint32_t info) { return cellValue | (info & 0x1FFF) << 14; }
+
+void copyThreats(ThreatList& to, const ThreatList& from) {
+    to.count = from.count;
+    std::memcpy(to.entries, from.entries, from.count * sizeof(ThreatEntry));
+}
+
+// Stamps the current SquareCodes into every entry of a list.
+void stampCodes(ThreatList& list, const uint8_t (*codes)[2], int colour) {
+    for (uint32_t k = 0; k < list.count; ++k) {
+        const ThreatEntry e = list.entries[k];
+        list.entries[k] = (e & ~(0xFu << 27)) | uint32_t(codes[e & SQUARE_MASK][colour]) << 27;
+    }
+}
+
+uint8_t hasFourFrom(const uint16_t* counts) {
+    for (int code : FOUR_CODES)
+        if (counts[code]) return 1;
+    return 0;
+}
+
+struct SquareSet {
+    uint64_t bits[BOARD_CAPACITY / 64] = {};
+    bool insert(Square s) {
+        const uint64_t bit = uint64_t(1) << (s & 63);
+        if (bits[s >> 6] & bit) return false;
+        bits[s >> 6] |= bit;
+        return true;
+    }
+};
+
+}  // namespace
+
+void Position::create(uint32_t x, uint32_t y) {
+    xSize = x;
+    ySize = y;
+    moveCount = 0;
+    gameStartCount = 0;
+    chosenMove = 0;
+    yxMode = 0;
+    reset();
+}
+
+void Position::reset() {
+    restrictedColor = OWN;
+    clearBoard();
+}
+
+void Position::setRestrictedSide(uint32_t colour) {
+    restrictedColor = colour;
+    patterns = patternTableFor(colour);
+    masks = updateMaskTableFor(colour);
+}
+
+void Position::clearBoard() {
+    setRestrictedSide(restrictedColor);
+    moveCount = 0;
+    nodes = 0;
+    ownToMove = 1;
+    current = states;
+    StateRecord& root = states[0];
+    std::memset(&root, 0, RECORD_HEADER_BYTES);
+    root.threats[0].count = 0;
+    root.threats[1].count = 0;
+    root.savedCount = 0;
+    root.deferredMove = 0;
+
+    std::memset(board, 0, sizeof(board));
+    for (auto& perSquare : slots)
+        for (PatternEntry& e : perSquare) e = EMPTY_SLOT;
+    initLines();
+
+    std::memset(squareCodes, 0, sizeof(squareCodes));
+    for (uint32_t x = 0; x < xSize; ++x) {
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            for (int d = 0; d < DIRECTION_COUNT; ++d) slots[s][d] = patterns[windowOf(s, d)];
+        }
+    }
+    for (uint32_t x = 0; x < xSize; ++x) {
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            computeSquareCodes(*this, s, squareCodes[s]);
+            ++root.codeCount[0][squareCodes[s][0]];
+            ++root.codeCount[1][squareCodes[s][1]];
+        }
+    }
+    root.hasFour[0] = hasFourFrom(root.codeCount[0]);
+    root.hasFour[1] = hasFourFrom(root.codeCount[1]);
+    computeBonus();
+}
+
+void Position::initLines() {
+    for (Line& line : lines) {
+        line.length = 0;
+        line.word = emptyLineWord(0);
+    }
+    std::memset(emptyRows, 0, sizeof(emptyRows));
+    const uint32_t columnBits = ySize == 32 ? ~0u : (1u << ySize) - 1;
+    for (uint32_t x = 0; x < xSize; ++x) emptyRows[x] = columnBits;
+
+    for (uint32_t x = 0; x < xSize; ++x) {
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            const uint32_t diagonal = x + y;
+            const uint32_t anti = ySize - 1 - y + x;
+            const uint32_t lineNumber[DIRECTION_COUNT] = {
+                uint32_t(FIRST_ROW_LINE) + y, uint32_t(FIRST_COLUMN_LINE) + x,
+                uint32_t(FIRST_DIAGONAL_LINE) + diagonal, uint32_t(FIRST_ANTI_LINE) + anti};
+            const uint32_t index[DIRECTION_COUNT] = {x, y, diagonal < ySize ? x : ySize - 1 - y,
+                                                     anti < ySize ? x : y};
+            for (int d = 0; d < DIRECTION_COUNT; ++d) {
+                Line& line = lines[lineNumber[d]];
+                const uint32_t i = index[d];
+                links[s][d] = {&line, i};
+                line.cells[i] = {s | OWN | uint32_t(d) << 12, s | OPPONENT | uint32_t(d) << 12, &slots[s][d]};
+                if (i + 1 > line.length) line.length = i + 1;
+            }
+        }
+    }
+    for (Line& line : lines) line.word = emptyLineWord(line.length);
+}
+
+void Position::computeBonus() {
+    std::memset(bonus, 0, sizeof(bonus));
+    int32_t stretches[SLOT_CAPACITY] = {};
+    const int xs = int(xSize), ys = int(ySize);
+    static constexpr int DX[DIRECTION_COUNT] = {1, 0, 1, 1};
+    static constexpr int DY[DIRECTION_COUNT] = {0, 1, -1, 1};
+    auto inside = [&](int x, int y) { return x >= 0 && x < xs && y >= 0 && y < ys; };
+    for (int x = 0; x < xs; ++x) {
+        for (int y = 0; y < ys; ++y) {
+            int n = 0;
+            for (int d = 0; d < DIRECTION_COUNT; ++d) {
+                n += inside(x - 4 * DX[d], y - 4 * DY[d]) && inside(x + DX[d], y + DY[d]);
+                n += inside(x - DX[d], y - DY[d]) && inside(x + 4 * DX[d], y + 4 * DY[d]);
+            }
+            stretches[squareOf(x, y)] = n;
+        }
+    }
+    int64_t total = 0;
+    for (int x = 0; x < xs; ++x) {
+        for (int y = 0; y < ys; ++y) {
+            int32_t raw = 0;
+            for (int bx = x - 3; bx <= x + 3; ++bx)
+                for (int by = y - 3; by <= y + 3; ++by)
+                    if (inside(bx, by)) raw += stretches[squareOf(bx, by)];
+            bonus[squareOf(x, y)] = 4 * raw;
+            total += 4 * raw;
+        }
+    }
+    const int32_t mean = int32_t(total / (xs * ys));
+    for (int x = 0; x < xs; ++x)
+        for (int y = 0; y < ys; ++y) bonus[squareOf(x, y)] -= mean;
+}
+
+void Position::pushRecord(Move deferred) {
+    const StateRecord& from = *current;
+    StateRecord& to = *(current + 1);
+    std::memcpy(&to, &from, RECORD_HEADER_BYTES);
+    copyThreats(to.threats[0], from.threats[0]);
+    copyThreats(to.threats[1], from.threats[1]);
+    to.savedCount = 0;
+    to.deferredMove = deferred;
+    current = &to;
+}
+
+void Position::doMove(Move move) {
+    ++nodes;
+    const uint64_t key = current->key ^ stoneKey(move);
+    pushRecord(0);
+    current->key = key;
+    placeStone(move);
+    ownToMove = colourOf(move) == OWN ? 0 : 1;
+}
+
+void Position::placeStone(Move move) {
+    StateRecord& st = *current;
+    const Square s = move & SQUARE_MASK;
+    const uint32_t colour = colourOf(move);
+    history[moveCount++] = move & PLAIN_MOVE_MASK;
+    board[s] = colour;
+    emptyRows[xOf(s)] &= ~(1u << yOf(s));
+
+    SquareSet collected;
+    uint32_t changed = 0;
+    int savedSlots = 0;
+    ThreatList& ownThreats = st.threats[0];
+    ThreatList& opponentThreats = st.threats[1];
+
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        Line& line = *link.line;
+        const uint32_t i = link.index;
+        line.word |= cellMasks[i].value[cellCode(colour)];
+        const uint32_t window = windowAt(line.word, i);
+        const PatternEntry old = slots[s][d];
+        st.savedSlots[savedSlots++] = old;
+        if (lineCode(old, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
+        if (lineCode(old, OPPONENT) > THREAT_LINE_CODE)
+            removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
+        slots[s][d] = patterns[window];
+
+        uint32_t mask = masks[window];
+        st.updateMasks[d] = UpdateMask(mask);
+        for (; mask; mask &= mask - 1) {
+            const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
+            const LineCell& cell = line.cells[t];
+            const Square q = cell.ownMove & SQUARE_MASK;
+            if (collected.insert(q)) st.changedSquares[changed++] = q;
+            const PatternEntry e = patterns[windowAt(line.word, t)];
+            const PatternEntry before = *cell.slot;
+            st.savedSlots[savedSlots++] = before;
+            if (lineCode(before, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, cell.ownMove);
+            if (lineCode(e, OWN) > THREAT_LINE_CODE)
+                ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN));
+            if (lineCode(before, OPPONENT) > THREAT_LINE_CODE) removeThreat(opponentThreats, cell.opponentMove);
+            if (lineCode(e, OPPONENT) > THREAT_LINE_CODE)
+                opponentThreats.entries[opponentThreats.count++] =
+                    threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT));
+            *cell.slot = e;
+        }
+    }
+    if (collected.insert(s)) st.changedSquares[changed++] = s;
+
+    // The restricted colour's double threes, four-threes and open fours depend
+    // on other squares' lines (is the three's straight-four point itself
+    // playable?), so their codes can change although their own lines did not.
+    // Every such square has raw code 6, 7 or 8 and is in the threat list.
+    const int r = colourIndex(restrictedColor);
+    const ThreatList& restrictedThreats = st.threats[r];
+    const uint32_t shift = 8 * uint32_t(r);
+    for (uint32_t k = 0; k < restrictedThreats.count; ++k) {
+        const Square q = restrictedThreats.entries[k] & SQUARE_MASK;
+        const PatternEntry* sl = slots[q];
+        const uint32_t raw = combo(uint32_t(sl[0] >> shift) & 0xFF, uint32_t(sl[1] >> shift) & 0xFF,
+                                   uint32_t(sl[2] >> shift) & 0xFF, uint32_t(sl[3] >> shift) & 0xFF);
+        if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR && collected.insert(q))
+            st.changedSquares[changed++] = q;
+    }
+
+    for (uint32_t k = 0; k < changed; ++k) {
+        const Square q = st.changedSquares[k];
+        uint8_t* codes = squareCodes[q];
+        st.savedCodes[k][0] = codes[0];
+        st.savedCodes[k][1] = codes[1];
+        --st.codeCount[0][codes[0]];
+        --st.codeCount[1][codes[1]];
+        computeSquareCodes(*this, q, codes);
+        ++st.codeCount[0][codes[0]];
+        ++st.codeCount[1][codes[1]];
+    }
+    st.savedCount = changed;
+
+    const PatternEntry* own = slots[s];
+    const int32_t scores = int32_t(patternScore(own[0], colour) + patternScore(own[1], colour) +
+                                   patternScore(own[2], colour) + patternScore(own[3], colour));
+    const int32_t value = 7 * scores + bonus[s];
+    st.evalSum += colour == OWN ? value : -value;
+
+    stampCodes(ownThreats, squareCodes, 0);
+    stampCodes(opponentThreats, squareCodes, 1);
+    st.hasFour[0] = hasFourFrom(st.codeCount[0]);
+    st.hasFour[1] = hasFourFrom(st.codeCount[1]);
+
+    const uint32_t x = xOf(s), y = yOf(s);
+    for (int row = 0; row < 7; ++row) st.candidateRows[x + row] |= CANDIDATE_SHAPE[row] << y;
+    st.deferredMove = 0;
+}
+
+void Position::undoMove(Move move) {
+    StateRecord& st = *current;
+    ownToMove ^= 1;
+    if (st.deferredMove != 0) {
+        --current;
+        return;
+    }
+    const Square s = move & SQUARE_MASK;
+    board[s] = 0;
+    emptyRows[xOf(s)] |= 1u << yOf(s);
+    int savedSlots = 0;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        Line& line = *link.line;
+        const uint32_t i = link.index;
+        line.word &= cellMasks[i].clear;
+        slots[s][d] = st.savedSlots[savedSlots++];
+        for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1)
+            *line.cells[i + uint32_t(__builtin_ctz(mask)) - 5].slot = st.savedSlots[savedSlots++];
+    }
+    --moveCount;
+    for (uint32_t k = st.savedCount; k-- > 0;) {
+        uint8_t* codes = squareCodes[st.changedSquares[k]];
+        codes[0] = st.savedCodes[k][0];
+        codes[1] = st.savedCodes[k][1];
+    }
+    --current;
+}
+
+void Position::doNullMove() {
+    const uint64_t key = current->key ^ SIDE_KEY;
+    pushRecord(0);
+    current->key = key;
+    ownToMove ^= 1;
+}
+
+void Position::undoNullMove() {
+    --current;
+    ownToMove ^= 1;
+}
+
+void Position::pushDeferredMove(Move move) {
+    StateRecord& next = *(current + 1);
+    next.key = current->key ^ stoneKey(move);
+    next.deferredMove = move;
+    current = &next;
+    ownToMove ^= 1;
+    ++nodes;
+}
+
+void Position::applyDeferredMove() {
+    const Move move = current->deferredMove;
+    if (move == 0) return;
+    const uint64_t key = current->key;
+    --current;
+    pushRecord(move);
+    current->key = key;
+    placeStone(move);
+}
+
+void Position::copyFrom(const Position& other, SearchThread* newOwner) {
+    xSize = other.xSize;
+    ySize = other.ySize;
+    gameStartCount = other.gameStartCount;
+    restrictedColor = other.restrictedColor;
+    clearBoard();
+    std::memcpy(states[0].candidateRows, other.current->candidateRows, sizeof(states[0].candidateRows));
+    for (uint64_t k = 0; k < other.moveCount; ++k) {
+        const Move move = other.history[k];
+        const uint64_t key = current->key ^ stoneKey(move);
+        pushRecord(0);
+        current->key = key;
+        placeStone(move);
+        ownToMove = colourOf(move) == OWN ? 0 : 1;
+    }
+    yxMode = other.yxMode;
+    ownToMove = other.ownToMove;
+    owner = newOwner;
+    current->evalSum = 0;
+    if (ownToMove == 0) current->key ^= SIDE_KEY;
+}
+
+void Position::rebuild(bool swapColours) {
+    static_assert(sizeof(boardSnapshot) <= sizeof(board));
+    std::memcpy(boardSnapshot, board, sizeof(boardSnapshot));
+    const uint8_t sideBefore = ownToMove;
+    if (swapColours) restrictedColor = otherColour(restrictedColor);
+    clearBoard();
+    for (uint32_t x = 0; x < xSize; ++x) {
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            if (boardSnapshot[s] == 0) continue;
+            const Move move = s | (swapColours ? otherColour(boardSnapshot[s]) : boardSnapshot[s]);
+            const uint64_t key = current->key ^ stoneKey(move);
+            pushRecord(0);
+            current->key = key;
+            placeStone(move);
+        }
+    }
+    // Exchanging the colours keeps the same player to move under the other colour.
+    ownToMove = swapColours ? !sideBefore : sideBefore;
+}
+
+void Position::refreshArea() {
+    if (moveCount == 0) return;
+    const Square centre = centreSquare();
+    uint32_t minX = xOf(centre), maxX = minX, minY = yOf(centre), maxY = minY;
+    for (uint64_t k = 0; k < moveCount; ++k) {
+        const Square s = history[k] & SQUARE_MASK;
+        minX = std::min(minX, xOf(s));
+        maxX = std::max(maxX, xOf(s));
+        minY = std::min(minY, yOf(s));
+        maxY = std::max(maxY, yOf(s));
+    }
+    const uint32_t columns = ((1u << (maxY - minY + 1)) - 1) << (minY + 3);
+    for (uint32_t x = minX; x <= maxX; ++x) current->candidateRows[x + 3] |= columns;
+}
+
+}  // namespace vostrel

@@ -1,0 +1,53 @@
+// SquareCodes with the Renju forbidden-move test, five detection and the
+// short threat solver.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "board/position.h"
+
+namespace vostrel {
+
+// One bit per Square: the squares a forbidden-move test has already examined.
+struct VisitedSquares {
+    uint64_t bits[BOARD_CAPACITY / 64] = {};
+    // Marks `s`; false when it was marked already.
+    bool mark(Square s) {
+        const uint64_t bit = uint64_t(1) << (s & 63);
+        if (bits[s >> 6] & bit) return false;
+        bits[s >> 6] |= bit;
+        return true;
+    }
+};
+
+// Both colours' SquareCodes of `s` from the Position's current slots:
+// [colourIndex]. The restricted colour's double threes, double fours and
+// overlines become CODE_FORBIDDEN.
+void computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
+
+// Directions other than `excluded` (-1 for none) in which the restricted colour
+// playing `s` makes a three that can still become a straight four.
+int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visited);
+// Whether the restricted colour may play `t`, the straight-four point of a
+// three in `direction`, and so keep that three real.
+bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquares& visited);
+
+inline bool isForbidden(const Position& pos, Square s) {
+    return pos.squareCode(s, pos.restrictedColor) == CODE_FORBIDDEN;
+}
+inline bool hasFive(const Position& pos, uint32_t colour) {
+    return pos.count(colour, CODE_FIVE_ON_BOARD) > 0;
+}
+// The restricted colour's forbidden squares, each once, in threat-list order.
+std::vector<Square> forbiddenSquares(const Position& pos);
+
+// Signed distance for the side to move: > 0 it wins, < 0 it loses, 0 nothing
+// proven. The magnitude is the plies to the finished five plus one. Plays and
+// takes back moves; the Position is unchanged afterwards.
+int threatCheck(Position& pos);
+// For an unrestricted side to move: a four of its own lands on a forbidden
+// square of the restricted opponent, which cannot block there.
+bool trap(const Position& pos);
+
+}  // namespace vostrel

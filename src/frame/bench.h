@@ -1,0 +1,15 @@
+// The benchmark: fixed-depth searches of the built-in positions, timed.
+#pragma once
+
+#include <cstdint>
+
+namespace vostrel {
+
+constexpr int BENCH_DEPTH = 16;
+
+// Searches the 39 built-in positions one after another on the thread pool, writes
+// one line per position and a summary line to standard error, and returns the
+// total node count. The pool and the transposition table must be set up.
+uint64_t RunBenchmark();
+
+}  // namespace vostrel

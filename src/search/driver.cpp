@@ -1,0 +1,269 @@
+#include "search/driver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "search/host.h"
+#include "search/report.h"
+#include "search/root_moves.h"
+#include "search/search.h"
+#include "search/tt.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr int MAX_ITERATION_DEPTH = MAX_SEARCH_PLY - 1;
+constexpr int ASPIRATION_DEPTH = 5;      // iterations from here on search a window
+constexpr int ASPIRATION_DELTA = 17;
+constexpr int BASE_EVAL_OFFSET = 42;     // the side to move's edge, taken off every evaluation
+constexpr double SWITCH_DECAY = 0.505;
+constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
+
+size_t multiPVCount(const SearchThread& t) {
+    return size_t(std::min<uint64_t>(threadPool.multiPV, t.rootCandidates.size()));
+}
+
+bool stopped() { return threadPool.stopRequested(); }
+
+// A time-managed search, or any search with a single root move, asks the clock
+// after every iteration.
+bool timeDecisionApplies(const SearchThread& main) {
+    const SearchLimits& l = main.limits;
+    const bool managed = l.depth == 0 && l.nodes == 0 && l.fixedMoveTime == 0 && l.winLimit == 0 &&
+                         l.untimed == 0;
+    return managed || main.rootCandidates.size() == 1;
+}
+
+// What the main thread does after an iteration: stability, win limits, time.
+void afterIteration(SearchThread& main, int value, Move& lastBest, double& timeFactor) {
+    const Move best = main.rootCandidates[0].pv[0];
+    if (best != lastBest) main.bestMoveStableSince = main.iterationDepth;
+    lastBest = best;
+
+    const int winLimit = main.limits.winLimit;
+    if (winLimit != 0 && value >= SCORE_WIN_THRESHOLD && 2 * winLimit >= SCORE_WIN - value)
+        threadPool.requestStop();
+
+    // A proven result that deeper iterations can no longer change.
+    if (main.iterationDepth > main.maxPlyReached + 2 && std::abs(value) >= SCORE_WIN_THRESHOLD &&
+        !main.ponder.load())
+        threadPool.requestStop();
+
+    if (timeDecisionApplies(main) && !stopped() && !main.stopAfterPonder.load()) {
+        IterationOutcome outcome;
+        outcome.elapsed = nowMs() - main.limits.startTime;
+        outcome.value = value;
+        outcome.previousScore = main.previousScore;
+        outcome.rootFailedLow = main.rootFailedLow;
+        outcome.bestMoveStableSince = main.bestMoveStableSince;
+        outcome.finishedDepth = main.finishedDepth;
+        outcome.bestMoveSwitches = main.bestMoveSwitches;
+        outcome.lastTimeFactor = main.lastTimeFactor;
+        outcome.singleRootMove = main.rootCandidates.size() == 1;
+        const TimeDecision decision = iterationTimeDecision(main.timeControl, outcome);
+        timeFactor = decision.timeFactor;
+        if (decision.stop) {
+            // A ponder search goes on until the ponder move is played or it is stopped.
+            if (main.ponder.load())
+                main.stopAfterPonder.exchange(true);
+            else
+                threadPool.requestStop();
+        }
+    }
+}
+
+void realtimeReport(SearchThread& main, int alpha, int beta) {
+    SearchHost* host = main.host;
+    if (!host || host->isPondering() || !main.position->yxMode || !host->showDetail()) return;
+    host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, alpha, beta));
+    host->writeLine("MESSAGE REALTIME REFRESH");
+    const Square best = squareOfMove(main.rootCandidates[0].pv[0]);
+    host->writeLine("MESSAGE REALTIME BEST " + std::to_string(xOf(best)) + "," +
+                    std::to_string(yOf(best)));
+    host->setRealtimeBest(main.rootCandidates[0].pv[0]);
+}
+
+}  // namespace
+
+void iterate(SearchThread& t) {
+    Position& pos = *t.position;
+    t.resetStack();
+    t.finishedDepth = 0;
+    if (t.isMain()) {
+        transpositionTable.nextGeneration();
+        t.rootFailedLow = false;
+        t.bestMoveSwitches = 0;
+    }
+    t.evalOffset = BASE_EVAL_OFFSET;
+    const size_t multiPV = multiPVCount(t);
+    const int maxDepth =
+        std::max(1, int(pos.xSize * pos.ySize) - 1 - int(pos.moveCount));
+
+    std::vector<RootCandidate>& candidates = t.rootCandidates;
+    int value = 0;
+    int alpha = -SCORE_INFINITE;
+    int beta = SCORE_INFINITE;
+    Move lastBest = NO_MOVE;
+    double timeFactor = t.lastTimeFactor;
+    for (;;) {
+        ++t.iterationDepth;
+        if (t.iterationDepth > MAX_ITERATION_DEPTH || stopped() || t.iterationDepth > maxDepth ||
+            (t.isMain() && t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
+            break;
+        if (t.isMain()) {
+            t.bestMoveSwitches *= SWITCH_DECAY;
+            t.rootFailedLow = false;
+        }
+        for (RootCandidate& rc : candidates) rc.previousScore = rc.score;
+
+        for (t.pvLine = 0; t.pvLine < multiPV && !stopped(); ++t.pvLine) {
+            int delta = ASPIRATION_DELTA;
+            alpha = -SCORE_INFINITE;
+            beta = SCORE_INFINITE;
+            if (t.iterationDepth >= ASPIRATION_DEPTH) {
+                const int p = candidates[t.pvLine].previousScore;
+                t.evalOffset = BASE_EVAL_OFFSET + (88 * p) / (std::abs(p) + 200);
+                alpha = std::max(p - ASPIRATION_DELTA, -SCORE_INFINITE);
+                beta = std::min(p + ASPIRATION_DELTA, SCORE_INFINITE);
+            }
+            int failHighCount = 0;
+            for (;;) {
+                // A fail high is searched again one ply deeper.
+                const int depth = std::max(1, t.iterationDepth + (failHighCount > 0 ? 1 : 0));
+                value = searchPV(pos, t.rootEntry(), alpha, beta, depth);
+                sortRootCandidates(candidates.begin() + t.pvLine, candidates.end());
+                if (stopped()) break;
+                if (value <= alpha) {
+                    beta = (alpha + beta) / 2;
+                    alpha = std::max(value - delta, -SCORE_INFINITE);
+                    failHighCount = 0;
+                    if (t.isMain()) {
+                        t.rootFailedLow = true;
+                        t.stopAfterPonder.exchange(false);
+                    }
+                } else if (value >= beta) {
+                    alpha = (alpha + beta) / 2;
+                    beta = std::min(value + delta, SCORE_INFINITE);
+                    ++failHighCount;
+                } else {
+                    break;
+                }
+                delta += delta / 4 + 5;
+            }
+            sortRootCandidates(candidates.begin(), candidates.begin() + t.pvLine + 1);
+        }
+        if (!stopped()) t.finishedDepth = t.iterationDepth;
+
+        if (t.isMain()) {
+            afterIteration(t, value, lastBest, timeFactor);
+            if (t.finishedDepth == t.iterationDepth) realtimeReport(t, alpha, beta);
+        }
+    }
+    if (t.isMain()) t.lastTimeFactor = timeFactor;
+}
+
+void thinkMain(SearchThread& main) {
+    SearchHost* host = main.host;
+    if (host) host->setSearching(true);
+    main.statistics->clear();
+    main.previousScore = SCORE_INFINITE;
+    main.lastTimeFactor = 1.0;
+
+    Position& pos = *main.position;
+    const int stones = int(pos.moveCount);
+    main.limits.movesRemaining = movesToGo(main.limits.expectedLength, stones);
+    planTime(main.timeControl, main.limits, stones, int(pos.gameStartCount),
+             host && host->isPondering());
+
+    if (main.rootCandidates.empty()) {
+        RootCandidate none;
+        none.pv.push_back(NO_MOVE);
+        main.rootCandidates.push_back(std::move(none));
+    } else {
+        iterate(main);
+    }
+
+    // A ponder or untimed search answers only once it is stopped or the ponder
+    // move is played; sleep meanwhile instead of spinning.
+    while (!stopped() && (main.ponder.load() || main.limits.untimed != 0))
+        std::this_thread::sleep_for(WAIT_STEP);
+    threadPool.requestStop();
+
+    RootCandidate& best = main.rootCandidates[0];
+    const int score = best.score;
+    const Move move = best.pv[0];
+    main.previousScore = score;
+    if (xOf(move) < pos.xSize && yOf(move) < pos.ySize) pos.chosenMove = move;
+    if (best.pv.size() == 1) extendPonderMove(best, pos);
+
+    if (!host) return;
+    if (host->isPondering()) {
+        host->ponderSearchEnded();
+        return;
+    }
+    if (main.iterationDepth > 2) {
+        const std::string mood = moodMessage(main.mood, score);
+        if (!mood.empty()) host->writeLine(mood);
+    }
+    host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, -SCORE_INFINITE, SCORE_INFINITE));
+    host->answerReady(move, best.pv.size() > 1 ? best.pv[1] : NO_MOVE);
+    host->storeSearchResult(main, main.iterationDepth);
+}
+
+std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {
+    const Position& pos = *main.position;
+    const size_t multiPV = multiPVCount(main);
+    const uint64_t nodes = threadPool.nodesSearched();
+    const int64_t elapsed = nowMs() - main.limits.startTime;
+    std::string text;
+    for (size_t i = 0; i < multiPV; ++i) {
+        const RootCandidate& rc = main.rootCandidates[i];
+        // Lines beyond the one being searched show the previous iteration.
+        const bool searched = i <= main.pvLine;
+        if (!searched && depth == 1) continue;
+        const int score = searched ? rc.score : rc.previousScore;
+        if (i > 0) text += "\nMESSAGE ";
+        text += "depth " + std::to_string(searched ? depth : depth - 1) + "-" +
+                std::to_string(main.maxPlyReached);
+        if (multiPV > 1) text += " multipv " + std::to_string(i + 1);
+        text += " ev " + formatScore(score);
+        if (i == main.pvLine) {
+            if (score >= beta) text += " lowerbound";
+            else if (score <= alpha) text += " upperbound";
+        }
+        text += " n " + nodeCountText(nodes);
+        text += " n/ms " + std::to_string(nodes / uint64_t(std::max<int64_t>(elapsed, 1)));
+        text += " tm " + std::to_string(elapsed + 1);
+        text += " pv";
+        for (Move m : rc.pv) {
+            text += ' ';
+            text += moveText(m, pos.xSize, pos.yxMode != 0);
+        }
+    }
+    return text;
+}
+
+bool extendPonderMove(RootCandidate& candidate, Position& pos) {
+    const Move move = candidate.pv[0] & PLAIN_MOVE_MASK;
+    if (squareOfMove(move) == 0) return false;
+    bool extended = false;
+    pos.doMove(move);
+    const ProbeResult probe = transpositionTable.probe(pos.key());
+    if (probe.found) {
+        const Move reply = probe.entry->move & PLAIN_MOVE_MASK;
+        for (Move m : generateRootMoves(pos)) {
+            if ((m & PLAIN_MOVE_MASK) == reply && reply != NO_MOVE) {
+                candidate.pv.push_back(reply);
+                extended = true;
+                break;
+            }
+        }
+    }
+    pos.undoMove(move);
+    return extended;
+}
+
+}  // namespace vostrel

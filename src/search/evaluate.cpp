@@ -1,0 +1,121 @@
+#include "search/evaluate.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "search/thread.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
+constexpr int WEIGHTED_CODES = 8;  // codes 2..9
+// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
+constexpr int MOVER_WEIGHT[WEIGHTED_CODES] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
+constexpr int OPPONENT_WEIGHT[WEIGHTED_CODES] = {250, 170, 200, 280, 330, 360, 384, 576};
+
+// Contribution of one line through a forbidden square of the restricted side.
+constexpr int FORBIDDEN_UNDER_FOUR = 485;   // the unrestricted side has more than a three there
+constexpr int FORBIDDEN_UNDER_THREE = 243;  // it has a three through the square
+constexpr int FORBIDDEN_PLAIN = 116;
+
+int weightedCounts(const Position& pos, uint32_t colour, const int (&weight)[WEIGHTED_CODES]) {
+    const uint16_t* counts = pos.current->codeCount[colourIndex(colour)] + FIRST_WEIGHTED_CODE;
+    int sum = 0;
+    for (int k = 0; k < WEIGHTED_CODES; ++k) sum += counts[k] * weight[k];
+    return sum;
+}
+
+bool hasForbiddenSquare(const Position& pos) {
+    return pos.count(OWN, CODE_FORBIDDEN) + pos.count(OPPONENT, CODE_FORBIDDEN) != 0;
+}
+
+// Bits 11-12 of a KeyInfo: the level with the "nothing" level's high bit dropped.
+uint32_t levelBits(uint32_t info) { return (info >> 11) & 3; }
+
+// Bit k-7 set when `colour` has a square of SquareCode k, k = 7..10.
+uint32_t topCodes(const Position& pos, uint32_t colour) {
+    uint32_t mask = 0;
+    for (uint32_t k = CODE_FOUR_THREE; k <= CODE_FIVE_ON_BOARD; ++k)
+        if (pos.count(colour, k)) mask |= 1u << (k - CODE_FOUR_THREE);
+    return mask;
+}
+
+// p outranks q: p's strongest code among 7..10 is above everything q has there.
+bool outranks(uint32_t p, uint32_t q) { return p != 0 && std::bit_width(p) > std::bit_width(q); }
+
+bool canMakeFour(const Position& pos, uint32_t colour) { return pos.current->hasFour[colourIndex(colour)]; }
+
+// The unrestricted side has a four through a forbidden square of the
+// restricted side, which cannot block it there.
+bool unstoppableFour(const Position& pos, uint32_t colour) {
+    uint32_t restricted = pos.restrictedColor;
+    if (colour == restricted || !hasForbiddenSquare(pos) || !canMakeFour(pos, colour)) return false;
+    const ThreatList& list = pos.threatsOf(restricted);
+    for (uint32_t i = 0; i < list.count; ++i) {
+        ThreatEntry t = list.entries[i];
+        if (threatCode(t) != CODE_FORBIDDEN) continue;
+        Square q = t & SQUARE_MASK;
+        for (int d = 0; d < DIRECTION_COUNT; ++d)
+            if (levelBits(keyInfo(pos.slot(q, d), colour)) == LEVEL_FOUR) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int forbiddenPointTerm(const Position& pos) {
+    if (!hasForbiddenSquare(pos)) return 0;
+    uint32_t restricted = pos.restrictedColor;
+    if (pos.sideToMove() == restricted) return 0;
+    uint32_t unrestricted = otherColour(restricted);
+    const ThreatList& list = pos.threatsOf(restricted);
+    int sum = 0;
+    for (uint32_t i = 0; i < list.count; ++i) {
+        ThreatEntry t = list.entries[i];
+        if (threatCode(t) != CODE_FORBIDDEN) continue;
+        Square q = t & SQUARE_MASK;
+        for (int d = 0; d < DIRECTION_COUNT; ++d) {
+            PatternEntry e = pos.slot(q, d);
+            if (lineCode(e, restricted) > LINE_DOUBLE_FOUR) continue;
+            uint32_t unrestrictedLine = lineCode(e, unrestricted);
+            if (levelBits(keyInfo(e, unrestricted)) != LEVEL_THREE)
+                sum += FORBIDDEN_UNDER_FOUR;
+            else if (unrestrictedLine == LINE_SPLIT_THREE || unrestrictedLine == LINE_SOLID_THREE)
+                sum += FORBIDDEN_UNDER_THREE;
+            else
+                sum += FORBIDDEN_PLAIN;
+        }
+    }
+    return unrestricted == OWN ? sum : -sum;
+}
+
+int evaluate(const Position& pos) {
+    bool ownToMove = pos.sideToMove() == OWN;
+    int patterns = ownToMove
+                       ? weightedCounts(pos, OWN, MOVER_WEIGHT) - weightedCounts(pos, OPPONENT, OPPONENT_WEIGHT)
+                       : weightedCounts(pos, OWN, OPPONENT_WEIGHT) - weightedCounts(pos, OPPONENT, MOVER_WEIGHT);
+    int offset = pos.owner ? pos.owner->evalOffset : 0;
+    int64_t sum = int64_t(patterns) + pos.current->evalSum + forbiddenPointTerm(pos) - offset;
+    int r = int(std::clamp<int64_t>(sum / 8, -EVAL_LIMIT, EVAL_LIMIT));
+    return ownToMove ? r : -r;
+}
+
+bool mustDefend(const Position& pos, uint32_t mover) {
+    uint32_t other = otherColour(mover);
+    uint32_t moverTop = topCodes(pos, mover);
+    uint32_t otherTop = topCodes(pos, other);
+    if (!outranks(otherTop, moverTop)) {
+        if (moverTop) return false;
+        if (pos.count(mover, CODE_DOUBLE_THREE) && !canMakeFour(pos, other)) return false;
+        if (unstoppableFour(pos, mover)) return false;
+    }
+    if (outranks(moverTop, otherTop)) return false;
+    if (otherTop) return true;
+    if (pos.count(other, CODE_DOUBLE_THREE) && !canMakeFour(pos, mover) && !pos.count(mover, CODE_DOUBLE_THREE))
+        return true;
+    return unstoppableFour(pos, other);
+}
+
+}  // namespace vostrel

@@ -1,0 +1,33 @@
+#include "search/history.h"
+
+namespace vostrel {
+
+namespace {
+
+// A real move carries colour bits; 0 and the null move do not.
+inline bool isRealMove(Move m) { return (m >> 10) != 0; }
+
+}  // namespace
+
+void adjustPairHistory(SearchStackEntry* ss, Move move, int bonus) {
+    const uint32_t i = moveIndex(move);
+    for (int back : {1, 2, 4})
+        if (int16_t* row = (ss - back)->pairHistoryRow) applyHistoryBonus(row[i], bonus, PAIR_HISTORY_GRAVITY);
+    if (int16_t* row = (ss - 6)->pairHistoryRow) applyHistoryBonus(row[i], bonus / 2, PAIR_HISTORY_GRAVITY);
+}
+
+void rewardBestMove(SearchStatistics& stats, SearchStackEntry* ss, Move move, const Move* searched,
+                    int searchedCount, int bonus) {
+    ss->killer = move & PLAIN_MOVE_MASK;
+    applyHistoryBonus(stats.historyTable[moveIndex(move)], bonus, HISTORY_GRAVITY);
+    if (isRealMove(move)) adjustPairHistory(ss, move, bonus);
+    const Move previous = (ss - 1)->currentMove;
+    if (isRealMove(previous)) stats.replyTable[moveIndex(previous)] = move & PLAIN_MOVE_MASK;
+    for (int k = 0; k < searchedCount; ++k) {
+        const Move x = searched[k];
+        applyHistoryBonus(stats.historyTable[moveIndex(x)], -bonus, HISTORY_GRAVITY);
+        if (isRealMove(x)) adjustPairHistory(ss, x, -bonus);
+    }
+}
+
+}  // namespace vostrel

@@ -1,0 +1,26 @@
+#include "search/reductions.h"
+
+#include <cmath>
+
+namespace vostrel {
+
+int8_t reductionZW[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
+int8_t reductionPV[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
+
+void buildReductionTables(int cautionFactor) {
+    double f = 1.0 / (3.973333333333333 - 0.8266666666666667 * cautionFactor);
+    for (int d = 0; d < REDUCTION_INDEX_LIMIT; ++d)
+        for (int m = 0; m < REDUCTION_INDEX_LIMIT; ++m) {
+            if (d == 0 || m == 0) {
+                reductionZW[0][d][m] = reductionZW[1][d][m] = 0;
+                reductionPV[0][d][m] = reductionPV[1][d][m] = 0;
+                continue;
+            }
+            int r = int(std::round(std::log(double(d)) * std::log(double(m)) * f));
+            reductionZW[1][d][m] = int8_t(r);
+            reductionZW[0][d][m] = int8_t(r + 1);
+            reductionPV[0][d][m] = reductionPV[1][d][m] = int8_t(std::max(r - 2, 0));
+        }
+}
+
+}  // namespace vostrel

@@ -1,0 +1,60 @@
+#include "search/report.h"
+
+#include <algorithm>
+
+#include "search/score.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr int MOOD_GOOD_SCORE = 100;      // a position worth gloating about...
+constexpr int MOOD_BAD_SCORE = -50;       // ...that has turned sour
+constexpr int MOOD_HIGH_SCORE = 150;
+constexpr int MOOD_FALL = 300;            // drop from the best score that deserves a frown
+constexpr int MOOD_FORGET = -SCORE_INFINITE;
+
+std::string moodLine(const char* face, int from, int to) {
+    return std::string("MESSAGE ") + face + " " + formatScore(from) + " -> " + formatScore(to);
+}
+
+}  // namespace
+
+std::string formatScore(int score) {
+    if (score >= SCORE_WIN_THRESHOLD) return "+M" + std::to_string(SCORE_WIN - score);
+    if (score <= -SCORE_WIN_THRESHOLD) return "-M" + std::to_string(std::max(score + SCORE_WIN, 0));
+    return std::to_string(score / 4);
+}
+
+std::string nodeCountText(uint64_t nodes) {
+    if (nodes <= 10000) return std::to_string(nodes);
+    if (nodes <= 10000000) return std::to_string(nodes / 1000) + "k";
+    if (nodes <= 10000000000ull) return std::to_string(nodes / 1000000) + "M";
+    return std::to_string(nodes / 1000000000) + "G";
+}
+
+std::string moodMessage(MoodState& mood, int score) {
+    std::string line;
+    mood.maxScore = std::max(mood.maxScore, score);
+    if (!mood.winSeen && mood.maxScore > SCORE_WIN_THRESHOLD) mood.winSeen = true;
+
+    if (mood.winSeen) {
+        // A proven win that slipped away: lost outright, or merely no longer won.
+        // A score that still wins says nothing.
+        if (score < SCORE_WIN_THRESHOLD) {
+            line = moodLine(score < -SCORE_WIN_THRESHOLD ? ":-O" : ":-{", mood.maxScore, score);
+            mood.winSeen = false;
+            mood.maxScore = MOOD_FORGET;
+        }
+    } else if (mood.lastScore > MOOD_GOOD_SCORE && score < MOOD_BAD_SCORE) {
+        line = moodLine(":-[", mood.lastScore, score);
+        mood.maxScore = MOOD_FORGET;
+    } else if (mood.maxScore > MOOD_HIGH_SCORE && score < 0 && mood.maxScore - score > MOOD_FALL) {
+        line = moodLine(":-/", mood.maxScore, score);
+        mood.maxScore = MOOD_FORGET;
+    }
+    mood.lastScore = score;
+    return line;
+}
+
+}  // namespace vostrel

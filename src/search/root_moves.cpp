@@ -1,0 +1,96 @@
+#include "search/root_moves.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "board/threats.h"
+#include "database/position_database.h"
+#include "movegen/candidate_moves.h"
+#include "search/evaluate.h"
+#include "search/host.h"
+
+namespace vostrel {
+
+namespace {
+
+bool contains(const std::vector<Square>& squares, Square s) {
+    return std::find(squares.begin(), squares.end(), s) != squares.end();
+}
+
+bool allows(const std::vector<Move>& allowed, Move m) {
+    if (allowed.empty()) return true;
+    return std::any_of(allowed.begin(), allowed.end(), [&](Move a) {
+        return (a & PLAIN_MOVE_MASK) == (m & PLAIN_MOVE_MASK);
+    });
+}
+
+// Score of a root move from the threat check of the position it leads to, seen
+// from the root's side to move: v > 0 means the opponent (now to move) wins.
+int provenScore(int distance) {
+    if (distance > 0) return distance - SCORE_NONE;
+    if (distance < 0) return distance + SCORE_NONE;
+    return 0;
+}
+
+}  // namespace
+
+std::vector<Move> generateRootMoves(const Position& pos) {
+    auto list = std::make_unique<CandidateMoveList>();
+    generateCandidateMoves(pos, mustDefend(pos), *list);
+    std::vector<Move> moves;
+    for (const ScoredMove& sm : *list) moves.push_back(sm.move);
+    return moves;
+}
+
+std::vector<RootCandidate> buildRootCandidates(Position& pos, const SearchLimits& limits,
+                                               SearchHost* host) {
+    std::vector<RootCandidate> candidates;
+    for (Move m : generateRootMoves(pos)) {
+        if (!allows(limits.allowedMoves, m) || contains(limits.excludedSquares, squareOfMove(m)))
+            continue;
+        RootCandidate rc;
+        rc.pv.push_back(m);
+        candidates.push_back(std::move(rc));
+    }
+    if (!candidates.empty() && threatCheck(pos) == 0) filterRootCandidates(pos, candidates, host);
+    return candidates;
+}
+
+void filterRootCandidates(Position& pos, std::vector<RootCandidate>& candidates, SearchHost* host) {
+    std::set<DatabaseRecord, decltype(&keyBefore)> reached(&keyBefore);
+    int best = -SCORE_INFINITE;
+    for (RootCandidate& rc : candidates) {
+        const Move move = rc.pv.front() & PLAIN_MOVE_MASK;
+        pos.doMove(move);
+        DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+        if (!reached.insert(key).second) {
+            rc.duplicate = true;
+        } else {
+            rc.score = provenScore(threatCheck(pos));
+            if (rc.score <= 0 && host) {
+                // Stored values are for the side to move there: the opponent.
+                if (std::optional<DatabaseEntry> entry = host->findInDatabase(key)) {
+                    if (entry->label == LABEL_LOSS) rc.score = std::min(rc.score, -int(entry->value));
+                    if (entry->label == LABEL_WIN) rc.score = std::max(rc.score, -int(entry->value));
+                }
+            }
+            best = std::max(best, rc.score);
+        }
+        pos.undoMove(move);
+    }
+    // When every move loses, all of them stay: the search picks the slowest loss.
+    if (best < 0) return;
+    std::erase_if(candidates, [&](const RootCandidate& rc) { return rc.duplicate || rc.score < best; });
+}
+
+void sortRootCandidates(std::vector<RootCandidate>::iterator first,
+                        std::vector<RootCandidate>::iterator last) {
+    std::stable_sort(first, last, [](const RootCandidate& a, const RootCandidate& b) {
+        if (a.score != b.score) return a.score > b.score;
+        return a.previousScore > b.previousScore;
+    });
+}
+
+}  // namespace vostrel

@@ -1,0 +1,147 @@
+// The search threads, their state, and the pool that owns them and starts searches.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "board/geometry.h"
+#include "board/position.h"
+#include "search/limits.h"
+#include "search/report.h"
+#include "search/score.h"
+#include "search/search_stack.h"
+#include "search/timeman.h"
+
+namespace vostrel {
+
+class SearchHost;
+
+// A root move with the outcome of its last search.
+struct RootCandidate {
+    int32_t score = -SCORE_INFINITE;          // -SCORE_INFINITE: failed low or not searched
+    int32_t previousScore = -SCORE_INFINITE;  // score at the end of the previous iteration
+    bool duplicate = false;                   // leads to a position an earlier root move reaches
+    std::vector<Move> pv;                     // first element: the root move
+};
+
+// Entries after ply MAX_SEARCH_PLY: nodes and leaves write up to three plies ahead.
+constexpr int STACK_SPARE = 4;
+constexpr int SEARCH_STACK_SIZE = STACK_SENTINELS + MAX_SEARCH_PLY + STACK_SPARE;
+// A principal variation below any node fits in this many moves plus the terminating 0.
+constexpr int MAX_PV_LENGTH = MAX_SEARCH_PLY + STACK_SPARE;
+
+
+class SearchThread {
+public:
+    explicit SearchThread(int index = 0);
+    SearchThread(const SearchThread&) = delete;
+    SearchThread& operator=(const SearchThread&) = delete;
+
+    bool isMain() const { return index == 0; }
+    SearchStackEntry* rootEntry() { return &stack[STACK_SENTINELS]; }
+    // Sentinels and the first plies zeroed, every entry's ply set (the root has ply 1).
+    void resetStack();
+    // The candidate at index `from` or later whose root move is `m`, or null.
+    RootCandidate* findRootCandidate(Move m, size_t from);
+
+    int index;
+    std::vector<RootCandidate> rootCandidates;
+    size_t pvLine = 0;         // index of the principal variation being searched
+    int maxPlyReached = 0;
+    int32_t evalOffset = 0;    // subtracted from every static evaluation
+    double bestMoveSwitches = 0;  // main thread: root best-move changes, decayed per iteration
+    int32_t clockCountdown = 1024;  // main thread: nodes until the next clock reading
+    std::unique_ptr<SearchStatistics> statistics;
+    SearchStackEntry stack[SEARCH_STACK_SIZE];
+
+    // The root position of the search, owned by this thread (copied by beginSearch).
+    std::unique_ptr<Position> position;
+    int iterationDepth = 0;
+    int finishedDepth = 0;
+
+    // Main thread only.
+    SearchLimits limits;
+    TimeControl timeControl;
+    std::atomic<bool> ponder{false};           // cleared by the protocol thread on a ponder hit
+    std::atomic<bool> stopAfterPonder{false};  // time is up, but the search ponders on
+    bool rootFailedLow = false;
+    int previousScore = SCORE_INFINITE;        // score of the last chosen move
+    double lastTimeFactor = 1.0;
+    int bestMoveStableSince = 0;
+    MoodState mood;                            // survives the moves of one game
+    SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
+
+    // Forgets the scores of earlier moves: a new game starts.
+    void resetScoreTrend() { mood.reset(); }
+
+    // Starts the OS thread and returns once it sleeps in its idle loop.
+    void launch();
+    // Ends the idle loop and joins the OS thread (the thread must be idle).
+    void shutdown();
+    // Runs one search on the OS thread.
+    void wake();
+    // Blocks until the OS thread is back in its idle loop.
+    void awaitSearchEnd();
+
+private:
+    void idleLoop();
+
+    std::mutex mutex;
+    std::condition_variable idleSignal;
+    bool exitRequested = false;  // guarded by mutex
+    bool searching = false;      // guarded by mutex
+    std::thread osThread;
+};
+
+// Owns the search threads (at most one, the main one) and the state they share.
+class ThreadPool {
+public:
+    ThreadPool() = default;
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+    ~ThreadPool();
+
+    bool stopRequested() const { return stop.load(std::memory_order_relaxed); }
+    void requestStop() { stop.exchange(true); }
+    void clearStop() { stop.exchange(false); }
+
+    // Rebuilds the threads: any nonzero count gives one thread, 0 none.
+    void resizePool(int count, uint64_t multiPV);
+    // Waits for the previous search, copies the position and the limits into the
+    // threads, prepares the root moves and wakes the main thread; returns at once.
+    // `host` is the Game behind the search (null: no output, no database).
+    void beginSearch(const Position& position, const SearchLimits& limits, SearchHost* host,
+                     bool ponder);
+    // Blocks until no search runs.
+    void awaitSearchEnd();
+
+    size_t count() const { return threads.size(); }
+    SearchThread& mainThread() { return *threads.front(); }
+    // Nodes searched by all threads in the current (or last) search.
+    uint64_t nodesSearched() const;
+
+    // Raised to end a search; every search node reads it.
+    std::atomic<bool> stop{false};
+    uint64_t multiPV = 1;  // principal variations to search
+    std::vector<std::unique_ptr<SearchThread>> threads;
+};
+
+extern ThreadPool threadPool;
+
+// Reads the clock and the node count and raises the stop flag when a limit is hit.
+void checkClock(SearchThread& main);
+
+// The main thread's clock check, run at every main-search node entry: only every
+// few nodes (counted down) does it read the clock.
+inline void pollClock(SearchThread& main) {
+    if (--main.clockCountdown > 0) return;
+    checkClock(main);
+}
+
+}  // namespace vostrel

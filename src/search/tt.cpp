@@ -1,0 +1,157 @@
+#include "search/tt.h"
+
+#include <sys/mman.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vostrel {
+
+TranspositionTable transpositionTable;
+
+namespace {
+
+// Transparent huge pages cover aligned 2 MiB stretches; larger tables are
+// aligned to that so the kernel can back them with huge pages.
+constexpr size_t HUGE_PAGE_BYTES = size_t(2) << 20;
+
+// A private anonymous mapping: page-aligned and zero-filled on first touch,
+// so a fresh table needs no clearing pass.
+void* mapZeroed(size_t bytes) {
+    if (bytes < HUGE_PAGE_BYTES) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : p;
+    }
+    size_t padded = bytes + HUGE_PAGE_BYTES;
+    void* raw = mmap(nullptr, padded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) return nullptr;
+    uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    uintptr_t aligned = (start + HUGE_PAGE_BYTES - 1) & ~uintptr_t(HUGE_PAGE_BYTES - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    uintptr_t tail = aligned + bytes;
+    if (start + padded > tail) munmap(reinterpret_cast<void*>(tail), start + padded - tail);
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
+}  // namespace
+
+TranspositionTable::~TranspositionTable() { release(); }
+
+uint64_t TranspositionTable::clustersForBudget(uint64_t bytes) {
+    if (bytes == 0) return DEFAULT_CLUSTERS;
+    for (uint64_t n = MIN_CLUSTERS; n < MAX_CLUSTERS; n <<= 1)
+        if (2 * sizeof(HashBucket) * n >= bytes) return n;
+    return MAX_CLUSTERS;
+}
+
+void TranspositionTable::resize(uint64_t bytes) {
+    uint64_t wanted = clustersForBudget(bytes);
+    if (wanted == clusterCount_) return;
+    bool startup = table_ == nullptr;
+    release();
+    if (allocate(wanted)) return;
+    if (startup) {
+        std::fprintf(stderr, "cannot allocate a transposition table of %llu bytes\n",
+                     static_cast<unsigned long long>(wanted * sizeof(HashBucket)));
+        std::exit(1);
+    }
+    for (uint64_t n = wanted / 2; n >= MIN_CLUSTERS; n /= 2)
+        if (allocate(n)) return;
+    std::memset(reserve_, 0, sizeof(reserve_));
+    table_ = reserve_;
+    clusterCount_ = RESERVE_CLUSTERS;
+}
+
+bool TranspositionTable::allocate(uint64_t clusters) {
+    uint64_t bytes = clusters * sizeof(HashBucket);
+    void* block = mapZeroed(size_t(bytes));
+    if (!block) return false;
+    block_ = block;
+    blockBytes_ = size_t(bytes);
+    table_ = static_cast<HashBucket*>(block);
+    clusterCount_ = clusters;
+    return true;
+}
+
+void TranspositionTable::release() {
+    if (block_) munmap(block_, blockBytes_);
+    block_ = nullptr;
+    blockBytes_ = 0;
+    table_ = nullptr;
+    clusterCount_ = 0;
+}
+
+void TranspositionTable::clear() {
+    // Dropping the pages of a private anonymous mapping makes them read back
+    // as zeros without writing (and so committing) every page of a large table.
+    if (block_ && madvise(block_, blockBytes_, MADV_DONTNEED) == 0) return;
+    if (table_) std::memset(static_cast<void*>(table_), 0, clusterCount_ * sizeof(HashBucket));
+}
+
+ProbeResult TranspositionTable::probe(uint64_t key) const {
+    HashBucket& bucket = table_[key & (clusterCount_ - 1)];
+    uint32_t k = uint32_t(key >> 32);
+    for (HashEntry& slot : bucket.slots)
+        if (slot.key32 == 0 || slot.key32 == k) return {&slot, slot.key32 != 0};
+    auto worth = [](const HashEntry& e) { return int(e.depth8) + int(e.generation); };
+    HashEntry* victim = worth(bucket.slots[1]) < worth(bucket.slots[0]) ? &bucket.slots[1] : &bucket.slots[0];
+    return {victim, false};
+}
+
+void TranspositionTable::storeResult(HashEntry* e, uint64_t key, int value, uint8_t bound, int depth, Move move,
+                                     int eval, int ply) {
+    uint32_t k = uint32_t(key >> 32);
+    if (move != 0)
+        e->move = move;
+    else if (e->key32 != k)
+        e->move = 0;
+    // A clearly deeper entry of the same position keeps its value.
+    if (e->key32 == k && e->depth8 - 4 >= depth + DEPTH_BIAS && bound != EXACT_BOUND) return;
+    e->key32 = k;
+    e->value = int16_t(toStoredScore(value, ply));
+    e->eval = int16_t(eval);
+    e->generation = generation_;
+    e->bound = bound;
+    e->depth8 = depthByte(depth + DEPTH_BIAS);
+}
+
+void TranspositionTable::storeEvaluation(HashEntry* e, uint64_t key, int eval) {
+    uint32_t k = uint32_t(key >> 32);
+    if (e->key32 == k && e->depth8 >= 4) return;
+    if (e->key32 != k) e->move = 0;
+    e->key32 = k;
+    e->value = int16_t(SCORE_NONE);
+    e->eval = int16_t(eval);
+    e->generation = generation_;
+    e->bound = NO_BOUND;
+    e->depth8 = 0;
+}
+
+void TranspositionTable::storeStandPat(HashEntry* e, uint64_t key, int eval, int ply) {
+    uint32_t k = uint32_t(key >> 32);
+    if (e->key32 == k && e->depth8 > 3) return;
+    if (e->key32 != k) e->move = 0;
+    e->key32 = k;
+    e->value = int16_t(toStoredScore(eval, ply));
+    e->eval = int16_t(eval);
+    e->generation = generation_;
+    e->bound = LOWER_BOUND;
+    e->depth8 = 0;
+}
+
+void TranspositionTable::storeProven(HashEntry* e, uint64_t key, int score, int depth, int ply) {
+    uint32_t k = uint32_t(key >> 32);
+    if (e->key32 != k) e->move = 0;
+    e->key32 = k;
+    e->value = int16_t(toStoredScore(score, ply));
+    e->eval = int16_t(SCORE_NONE);
+    e->generation = generation_;
+    e->bound = EXACT_BOUND;
+    e->depth8 = depthByte(depth + PROVEN_DEPTH_BONUS);
+}
+
+}  // namespace vostrel

@@ -1,0 +1,135 @@
+// The process-wide transposition table: a lock-free cache of search results.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "board/geometry.h"
+#include "search/score.h"
+
+namespace vostrel {
+
+constexpr uint8_t NO_BOUND = 0;
+constexpr uint8_t UPPER_BOUND = 1;  // bit 0: the value is an upper bound
+constexpr uint8_t LOWER_BOUND = 2;  // bit 1: the value is a lower bound
+constexpr uint8_t EXACT_BOUND = 3;
+
+// A proven result counts as this many plies deeper than the search that found it.
+constexpr int PROVEN_DEPTH_BONUS = 12;
+
+struct HashEntry {
+    Move move;          // best or refuting move; 0 = none
+    uint32_t key32;     // bits 32-63 of the position key; 0 = empty slot
+    int16_t value;      // table form (toStoredScore) or SCORE_NONE
+    int16_t eval;       // static evaluation or SCORE_NONE
+    uint16_t generation;
+    uint8_t bound;
+    int8_t depth8;      // depth + DEPTH_BIAS; 0 for evaluation-only entries
+
+    int storedDepth() const { return depth8 - DEPTH_BIAS; }
+    bool isLowerBound() const { return bound & LOWER_BOUND; }
+    bool isUpperBound() const { return bound & UPPER_BOUND; }
+};
+static_assert(sizeof(HashEntry) == 16);
+
+struct HashBucket {
+    HashEntry slots[2];
+};
+static_assert(sizeof(HashBucket) == 32);
+
+struct ProbeResult {
+    HashEntry* entry;  // the slot to read and to store into
+    bool found;
+};
+
+// A win reached at a deeper node is stored relative to that node, so that it
+// reads back as a distance from whichever root later finds it.
+inline int toStoredScore(int v, int ply) {
+    if (v >= SCORE_WIN_THRESHOLD) return v + ply;
+    if (v <= -SCORE_WIN_THRESHOLD) return v - ply;
+    return v;
+}
+inline int fromStoredScore(int v, int ply) {
+    if (v == SCORE_NONE) return SCORE_NONE;
+    if (v >= SCORE_WIN_THRESHOLD) return v - ply;
+    if (v <= -SCORE_WIN_THRESHOLD) return v + ply;
+    return v;
+}
+
+// Depth byte of an entry: biased and saturated into the signed byte.
+inline int8_t depthByte(int biasedDepth) {
+    if (biasedDepth > 127) return 127;
+    if (biasedDepth < -128) return -128;
+    return int8_t(biasedDepth);
+}
+
+// The searches' table cut-off: a found entry at least `depth` deep whose bound
+// proves the value on the right side of beta. Returns the usable value or
+// SCORE_NONE. Callers with an excluded move must not use it.
+inline int tableCutoffValue(const ProbeResult& probe, int depth, int beta, int ply) {
+    if (!probe.found) return SCORE_NONE;
+    const HashEntry& e = *probe.entry;
+    if (e.value == SCORE_NONE || e.storedDepth() < depth) return SCORE_NONE;
+    int v = fromStoredScore(e.value, ply);
+    if (v < -SCORE_WIN || v > SCORE_WIN) return SCORE_NONE;
+    bool usable = v >= beta ? e.isLowerBound() : e.isUpperBound();
+    return usable ? v : SCORE_NONE;
+}
+
+class TranspositionTable {
+public:
+    // Table size used at start-up, before any INFO setting.
+    static constexpr uint64_t STARTUP_BYTES = 5242880;
+    static constexpr uint64_t MIN_CLUSTERS = uint64_t(1) << 8;
+    static constexpr uint64_t MAX_CLUSTERS = uint64_t(1) << 31;
+    static constexpr uint64_t DEFAULT_CLUSTERS = uint64_t(1) << 22;  // for a budget of 0
+
+    TranspositionTable() = default;
+    TranspositionTable(const TranspositionTable&) = delete;
+    TranspositionTable& operator=(const TranspositionTable&) = delete;
+    ~TranspositionTable();
+
+    // Cluster count for a memory budget: the largest power-of-two table below it.
+    static uint64_t clustersForBudget(uint64_t bytes);
+
+    // Sizes the table from a budget in bytes and empties it; the same cluster
+    // count keeps the table and its contents. The first allocation ends the
+    // process (status 1, one line on standard error) when it cannot be made;
+    // a later one falls back to the largest power of two the machine gives.
+    void resize(uint64_t bytes);
+    void clear();
+    void nextGeneration() { generation_ = uint16_t(generation_ + 8); }
+
+    ProbeResult probe(uint64_t key) const;
+    void prefetch(uint64_t key) const { __builtin_prefetch(&table_[key & (clusterCount_ - 1)]); }
+
+    // The four store operations, on the slot probe returned for `key`.
+    void storeResult(HashEntry* e, uint64_t key, int value, uint8_t bound, int depth, Move move, int eval,
+                     int ply);
+    void storeEvaluation(HashEntry* e, uint64_t key, int eval);
+    void storeStandPat(HashEntry* e, uint64_t key, int eval, int ply);
+    void storeProven(HashEntry* e, uint64_t key, int score, int depth, int ply);
+
+    uint64_t clusterCount() const { return clusterCount_; }
+    uint64_t sizeInBytes() const { return clusterCount_ * sizeof(HashBucket); }
+    uint16_t generation() const { return generation_; }
+
+private:
+    bool allocate(uint64_t clusters);
+    void release();
+
+    // A last-resort table that needs no allocation, so that a failed resize
+    // after start-up always leaves a working table.
+    static constexpr uint64_t RESERVE_CLUSTERS = MIN_CLUSTERS;
+
+    uint64_t clusterCount_ = 0;
+    HashBucket* table_ = nullptr;
+    void* block_ = nullptr;  // mapping that holds the table; null when the reserve is used
+    size_t blockBytes_ = 0;
+    uint16_t generation_ = 0;
+    alignas(64) HashBucket reserve_[RESERVE_CLUSTERS] = {};
+};
+
+extern TranspositionTable transpositionTable;
+
+}  // namespace vostrel

@@ -1,0 +1,197 @@
+#include "search/evaluate.h"
+
+#include <gtest/gtest.h>
+
+#include "search/thread.h"
+#include "search_test_util.h"
+
+namespace vostrel {
+namespace {
+
+using testing::positionFrom;
+
+std::unique_ptr<Position> emptyBoard(SearchThread* owner) {
+    testing::initTables();
+    auto pos = std::make_unique<Position>();
+    pos->create(15, 15);
+    pos->owner = owner;
+    return pos;
+}
+
+TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
+    SearchThread thread;
+    auto pos = emptyBoard(&thread);
+    struct Case {
+        int32_t offset;
+        int ownToMove;  // evaluate with OWN to move; OPPONENT to move gives the negation
+    } cases[] = {
+        {42, -5},  // -42 / 8 = -5.25
+        {7, 0},    // -7 / 8 truncates to 0, not -1
+        {8, -1},
+        {-7, 0},
+        {-8, 1},
+        {-2000000000, EVAL_LIMIT},  // clamped far from the proven-result range
+        {2000000000, -EVAL_LIMIT},
+    };
+    for (const Case& c : cases) {
+        thread.evalOffset = c.offset;
+        EXPECT_EQ(evaluate(*pos), c.ownToMove) << c.offset;
+        pos->doNullMove();
+        EXPECT_EQ(evaluate(*pos), -c.ownToMove) << c.offset;
+        pos->undoNullMove();
+    }
+    pos->owner = nullptr;  // no thread: no offset
+    EXPECT_EQ(evaluate(*pos), 0);
+}
+
+TEST(Evaluate, CentreStoneCountsItsPatternScoreAndBonus) {
+    auto pos = emptyBoard(nullptr);
+    pos->doMove(pos->centreSquare() | OWN);
+    // evalSum 7 * 568 + 806 = 4782 for OWN; no square has a weighted code yet.
+    EXPECT_EQ(evaluate(*pos), -(4782 / 8));
+}
+
+TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
+    // OWN has an open three; its value to OWN is larger when OWN moves next.
+    auto pos = positionFrom({"...............",
+                             "...............",
+                             "....o..........",
+                             "...............",
+                             "...............",
+                             "...............",
+                             "...............",
+                             "......xxx......",
+                             "...............",
+                             "...............",
+                             "...............",
+                             "...............",
+                             "...............",
+                             "..........o....",
+                             "..............."},
+                            OWN, OPPONENT);
+    int ownMoving = evaluate(*pos);
+    pos->doNullMove();
+    int opponentMoving = -evaluate(*pos);  // from OWN's side
+    pos->undoNullMove();
+    EXPECT_GT(ownMoving, opponentMoving);
+    EXPECT_NE(ownMoving, opponentMoving);
+}
+
+// 'x' (restricted) has a double-three point at 7,7 that is forbidden to it.
+const std::vector<std::string> FORBIDDEN_POINT = {
+    "o..............",
+    "...............",
+    "...............",
+    "...............",
+    "...............",
+    ".......x.......",
+    ".......x.......",
+    ".....xx........",
+    "...............",
+    "...............",
+    "...............",
+    "...............",
+    "...............",
+    "...............",
+    "..............o"};
+
+TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves) {
+    auto pos = positionFrom(FORBIDDEN_POINT, OWN, OWN);
+    ASSERT_EQ(pos->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
+    EXPECT_EQ(forbiddenPointTerm(*pos), 0);  // the restricted side is to move
+
+    // Two threat entries (the two threes); each adds, for its two diagonal
+    // directions where the free side has nothing, the full 485.
+    pos->doNullMove();
+    EXPECT_EQ(forbiddenPointTerm(*pos), -2 * (485 + 485));
+    pos->undoNullMove();
+
+    // A free-side line through the point at three level in one diagonal: 243 there.
+    auto pos2 = positionFrom({"o..............",
+                              "...............",
+                              "...............",
+                              "...............",
+                              "...............",
+                              ".......x.......",
+                              ".......x.......",
+                              ".....xx........",
+                              "........o......",
+                              ".........o.....",
+                              "...............",
+                              "...............",
+                              "...............",
+                              "...............",
+                              "..............."},
+                             OPPONENT, OWN);
+    ASSERT_EQ(pos2->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
+    EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (485 + 243));
+
+    // The same with the colours exchanged: the free side is OWN, the sign flips.
+    auto mirrored = positionFrom(testing::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
+    EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (485 + 485));
+}
+
+TEST(ForbiddenPointTerm, NothingWithoutForbiddenSquares) {
+    auto pos = positionFrom(FORBIDDEN_POINT, OPPONENT, OPPONENT);  // 'x' unrestricted: a double three is allowed
+    EXPECT_EQ(forbiddenPointTerm(*pos), 0);
+}
+
+struct DefendCase {
+    const char* name;
+    std::vector<std::string> rows;
+    bool xRestricted;
+    bool xMustDefend;  // with 'x' to move
+    bool oMustDefend;  // with 'o' to move
+};
+
+const DefendCase DEFEND_CASES[] = {
+    {"o has a five point",
+     {"...............", "...............", "..xoooo........", "...............", "...............",
+      "...............", "......x........", "...............", "...............", "...............",
+      "...............", "...............", "...............", "...............", "..............."},
+     false, true, false},
+    {"o has an open three",
+     {"...............", "...............", "...............", "..x............", "...............",
+      "...............", "...............", ".....ooo.......", "...............", "...............",
+      "...........x...", "...............", "...............", "...............", "..............."},
+     true, true, false},
+    {"o has a double-three point, x cannot make a four",
+     {"...............", "...............", "...............", "..x............", "...............",
+      ".......o.......", ".......o.......", ".....oo........", "...............", "...............",
+      "...........x...", "...............", "...............", "...............", "..............."},
+     true, true, false},
+    {"x has a double-three point, o's is forbidden",
+     {"...............", "...............", "....x..........", "....x..........", "..xx...........",
+      ".......o.......", ".......o.......", ".....oo........", "...............", "...............",
+      "...............", "...............", "...............", "...............", "..............."},
+     false, false, true},
+    {"quiet",
+     {"...............", "...............", "...x...........", "...............", "...............",
+      "...............", "...............", ".......o.......", "...............", "...............",
+      "...............", "...........x...", "...............", "...............", "..............."},
+     false, false, false},
+    {"x's four would run through o's forbidden point",
+     {"...............", "...............", "...x...........", "...............", "...............",
+      ".......o.......", ".......o.......", ".....oo........", "........x......", ".........x.....",
+      "..........x....", "...........o...", "...............", "...............", "..............."},
+     false, false, true},
+};
+
+TEST(MustDefend, FollowsTheThreatsOfBothSides) {
+    for (const DefendCase& c : DEFEND_CASES)
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (swapped ? " (colours swapped)" : ""));
+            uint32_t x = swapped ? OPPONENT : OWN;
+            auto rows = swapped ? testing::swapColours(c.rows) : c.rows;
+            uint32_t restricted = c.xRestricted ? x : otherColour(x);
+            auto xToMove = positionFrom(rows, x, restricted);
+            auto oToMove = positionFrom(rows, otherColour(x), restricted);
+            EXPECT_EQ(mustDefend(*xToMove), c.xMustDefend);
+            EXPECT_EQ(mustDefend(*oToMove), c.oMustDefend);
+            // The side argument asks for a side other than the one to move.
+            EXPECT_EQ(mustDefend(*xToMove, otherColour(x)), c.oMustDefend);
+        }
+}
+
+}  // namespace
+}  // namespace vostrel

@@ -1,0 +1,323 @@
+#include "search/tt.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <unistd.h>
+
+namespace vostrel {
+namespace {
+
+constexpr uint64_t KiB = 1024;
+constexpr uint64_t MiB = 1024 * KiB;
+constexpr uint64_t GiB = 1024 * MiB;
+
+// Keys whose low bits pick cluster `cluster` and whose high half is `high`.
+uint64_t keyFor(uint64_t cluster, uint32_t high) { return (uint64_t(high) << 32) | cluster; }
+
+TEST(TranspositionTableSize, ClusterCountFollowsTheBudget) {
+    struct Case {
+        uint64_t bytes;
+        uint64_t clusters;
+    } cases[] = {
+        {5242880, 131072},              // start-up size: 4 MiB of table
+        {8192, 256},                    // smallest table
+        {1, 256},
+        {0, 4194304},                   // no budget: the default
+        {4 * MiB, 65536},               // a power-of-two budget gives exactly half
+        {4 * MiB + 1, 131072},
+        {8 * GiB, uint64_t(1) << 27},   // first size whose byte count needs more than 32 bits
+        {64 * GiB, uint64_t(1) << 30},  // largest HASH_SIZE
+        {64 * GiB + 1, uint64_t(1) << 31},
+        {~uint64_t(0), uint64_t(1) << 31},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TranspositionTable::clustersForBudget(c.bytes), c.clusters) << c.bytes;
+}
+
+TEST(TranspositionTableSize, LargeTableIndexesEveryCluster) {
+    // 2^27 clusters take 4 GiB: the byte count and the index mask must not wrap
+    // in 32 bits. Only the touched pages are ever committed.
+    auto tt = std::make_unique<TranspositionTable>();
+    tt->resize(8 * GiB);
+    ASSERT_EQ(tt->clusterCount(), uint64_t(1) << 27);
+    EXPECT_EQ(tt->sizeInBytes(), uint64_t(4) * GiB);
+    HashEntry* first = tt->probe(keyFor(0, 7)).entry;
+    uint64_t last = (uint64_t(1) << 27) - 1;
+    HashEntry* top = tt->probe(keyFor(last, 7)).entry;
+    EXPECT_EQ(top - first, ptrdiff_t(2 * last));
+    tt->storeResult(top, keyFor(last, 7), 100, EXACT_BOUND, 3, 0x455, 10, 1);
+    ProbeResult again = tt->probe(keyFor(last, 7));
+    EXPECT_TRUE(again.found);
+    EXPECT_EQ(again.entry->value, 100);
+}
+
+TEST(TranspositionTableSize, SameSizeKeepsContentsOtherSizeEmpties) {
+    auto tt = std::make_unique<TranspositionTable>();
+    tt->resize(TranspositionTable::STARTUP_BYTES);
+    uint64_t key = keyFor(12345, 99);
+    tt->storeResult(tt->probe(key).entry, key, 50, LOWER_BOUND, 4, 0x421, 7, 1);
+
+    tt->resize(TranspositionTable::STARTUP_BYTES - 1000);  // same cluster count
+    EXPECT_TRUE(tt->probe(key).found);
+
+    tt->resize(2 * TranspositionTable::STARTUP_BYTES);
+    EXPECT_EQ(tt->clusterCount(), 262144u);
+    EXPECT_FALSE(tt->probe(key).found);
+
+    tt->storeResult(tt->probe(key).entry, key, 50, LOWER_BOUND, 4, 0x421, 7, 1);
+    tt->clear();
+    ProbeResult after = tt->probe(key);
+    EXPECT_FALSE(after.found);
+    EXPECT_EQ(after.entry->move, 0u);
+    EXPECT_EQ(after.entry->depth8, 0);
+}
+
+class TranspositionTableTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tt = std::make_unique<TranspositionTable>();
+        tt->resize(8192);
+    }
+    std::unique_ptr<TranspositionTable> tt;
+};
+
+TEST_F(TranspositionTableTest, ProbePicksSlotsInOrderAndReplacesTheLeastWorth) {
+    uint64_t a = keyFor(5, 1), b = keyFor(5, 2), c = keyFor(5, 3);
+    ProbeResult pa = tt->probe(a);
+    EXPECT_FALSE(pa.found);
+    tt->storeResult(pa.entry, a, 10, EXACT_BOUND, 5, 0, 0, 1);  // depth8 11
+    ProbeResult pb = tt->probe(b);
+    EXPECT_FALSE(pb.found);
+    EXPECT_EQ(pb.entry, pa.entry + 1);
+    tt->storeResult(pb.entry, b, 20, EXACT_BOUND, 2, 0, 0, 1);  // depth8 8
+
+    EXPECT_TRUE(tt->probe(a).found);
+    EXPECT_TRUE(tt->probe(b).found);
+    ProbeResult pc = tt->probe(c);
+    EXPECT_FALSE(pc.found);
+    EXPECT_EQ(pc.entry, pb.entry);  // smaller depth8 + generation
+
+    // A newer generation outweighs depth: slot 0's old entry is now worth less.
+    tt->nextGeneration();
+    tt->storeResult(pb.entry, b, 20, EXACT_BOUND, 2, 0, 0, 1);  // 8 + 8 = 16 > 11
+    EXPECT_EQ(tt->probe(c).entry, pa.entry);
+
+    // Equal worth: slot 0.
+    tt->storeResult(pa.entry, a, 10, EXACT_BOUND, 2, 0, 0, 1);
+    EXPECT_EQ(tt->probe(c).entry, pa.entry);
+}
+
+TEST_F(TranspositionTableTest, EntryInSecondSlotIsMissedWhenFirstIsEmpty) {
+    uint64_t a = keyFor(9, 1), b = keyFor(9, 2);
+    HashEntry* slot0 = tt->probe(a).entry;
+    tt->storeResult(slot0, a, 1, EXACT_BOUND, 1, 0, 0, 1);
+    tt->storeResult(slot0 + 1, b, 2, EXACT_BOUND, 1, 0, 0, 1);
+    *slot0 = HashEntry{};
+    ProbeResult pb = tt->probe(b);
+    EXPECT_FALSE(pb.found);
+    EXPECT_EQ(pb.entry, slot0);
+}
+
+TEST_F(TranspositionTableTest, ResultStoreKeepsDeeperEntryOfSamePosition) {
+    uint64_t key = keyFor(77, 5);
+    HashEntry* e = tt->probe(key).entry;
+    tt->storeResult(e, key, 300, LOWER_BOUND, 10, 0x433, 40, 1);  // depth8 16
+
+    struct Case {
+        const char* name;
+        int depth;
+        uint8_t bound;
+        Move move;
+        bool overwrites;
+        Move expectedMove;
+    } cases[] = {
+        {"shallower bound, no move", 6, UPPER_BOUND, 0, false, 0x433},   // 12 <= 16 - 4
+        {"shallower bound, new move", 6, LOWER_BOUND, 0x466, false, 0x466},
+        {"shallower exact", 6, EXACT_BOUND, 0, true, 0x433},
+        {"nearly as deep", 7, UPPER_BOUND, 0, true, 0x433},            // 13 > 12
+    };
+    for (const Case& c : cases) {
+        tt->storeResult(e, key, 300, LOWER_BOUND, 10, 0x433, 40, 1);
+        tt->storeResult(e, key, -5, c.bound, c.depth, c.move, 41, 1);
+        EXPECT_EQ(e->move, c.expectedMove) << c.name;
+        EXPECT_EQ(e->value, c.overwrites ? -5 : 300) << c.name;
+        EXPECT_EQ(e->depth8, c.overwrites ? c.depth + 6 : 16) << c.name;
+        EXPECT_EQ(e->eval, c.overwrites ? 41 : 40) << c.name;
+    }
+
+    // Another position taking the slot without a move clears the old move.
+    uint64_t other = keyFor(77, 6);
+    tt->storeResult(e, other, 1, UPPER_BOUND, 1, 0, 2, 1);
+    EXPECT_EQ(e->move, 0u);
+    EXPECT_EQ(e->key32, 6u);
+}
+
+TEST_F(TranspositionTableTest, EvaluationAndStandPatStoresYieldToSearchedEntries) {
+    uint64_t key = keyFor(3, 8);
+    HashEntry* e = tt->probe(key).entry;
+    struct Case {
+        const char* name;
+        int depth;  // of the existing result entry
+        bool evaluationWrites;
+        bool standPatWrites;
+    } cases[] = {
+        {"tactic depth -3", -3, true, true},  // depth8 3
+        {"depth -2", -2, false, false},       // depth8 4
+        {"depth 3", 3, false, false},
+    };
+    for (const Case& c : cases) {
+        tt->storeResult(e, key, 70, UPPER_BOUND, c.depth, 0x499, 9, 1);
+        tt->storeEvaluation(e, key, 123);
+        EXPECT_EQ(e->eval, c.evaluationWrites ? 123 : 9) << c.name;
+        if (c.evaluationWrites) {
+            EXPECT_EQ(e->value, SCORE_NONE) << c.name;
+            EXPECT_EQ(e->bound, NO_BOUND) << c.name;
+            EXPECT_EQ(e->depth8, 0) << c.name;
+            EXPECT_EQ(e->move, 0x499u) << c.name;  // same position keeps its move
+        }
+
+        tt->storeResult(e, key, 70, UPPER_BOUND, c.depth, 0x499, 9, 1);
+        tt->storeStandPat(e, key, 31750, 4);
+        EXPECT_EQ(e->eval, c.standPatWrites ? 31750 : 9) << c.name;
+        if (c.standPatWrites) {
+            EXPECT_EQ(e->value, 31754) << c.name;  // a proven-range value is stored relative to the node
+            EXPECT_EQ(e->bound, LOWER_BOUND) << c.name;
+            EXPECT_EQ(e->depth8, 0) << c.name;
+        }
+    }
+    // A new position in the slot drops the old move.
+    tt->storeEvaluation(e, keyFor(3, 9), 5);
+    EXPECT_EQ(e->move, 0u);
+}
+
+TEST_F(TranspositionTableTest, ProvenStoreAlwaysWritesAndSaturatesDepth) {
+    uint64_t key = keyFor(44, 3);
+    HashEntry* e = tt->probe(key).entry;
+    tt->storeResult(e, key, 10, LOWER_BOUND, 60, 0x401, 2, 1);
+    tt->storeProven(e, key, SCORE_WIN - 13, 118, 10);
+    EXPECT_EQ(e->depth8, 127);
+    EXPECT_EQ(e->value, SCORE_WIN - 3);
+    EXPECT_EQ(e->eval, SCORE_NONE);
+    EXPECT_EQ(e->bound, EXACT_BOUND);
+    EXPECT_EQ(e->move, 0x401u);
+
+    tt->storeProven(e, key, -SCORE_WIN + 12, 0, 10);
+    EXPECT_EQ(e->depth8, 12);
+    EXPECT_EQ(e->value, -SCORE_WIN + 2);
+
+    // Ordinary result stores saturate too, in both directions.
+    tt->storeResult(e, key, 0, EXACT_BOUND, 200, 0, 0, 1);
+    EXPECT_EQ(e->depth8, 127);
+    tt->storeResult(e, key, 0, EXACT_BOUND, -300, 0, 0, 1);
+    EXPECT_EQ(e->depth8, -128);
+}
+
+TEST(ScoreConversion, ProvenScoresAreStoredRelativeToTheNode) {
+    struct Case {
+        int value, ply, stored, readPly, read;
+    } cases[] = {
+        {SCORE_WIN - 10, 5, SCORE_WIN - 5, 3, SCORE_WIN - 8},
+        {-SCORE_WIN + 10, 5, -SCORE_WIN + 5, 3, -SCORE_WIN + 8},
+        {SCORE_WIN_THRESHOLD, 2, SCORE_WIN_THRESHOLD + 2, 2, SCORE_WIN_THRESHOLD},
+        {SCORE_WIN_THRESHOLD - 1, 9, SCORE_WIN_THRESHOLD - 1, 1, SCORE_WIN_THRESHOLD - 1},
+        {-1234, 40, -1234, 7, -1234},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toStoredScore(c.value, c.ply), c.stored) << c.value;
+        EXPECT_EQ(fromStoredScore(c.stored, c.readPly), c.read) << c.value;
+    }
+    EXPECT_EQ(fromStoredScore(SCORE_NONE, 9), SCORE_NONE);
+}
+
+TEST_F(TranspositionTableTest, CutoffNeedsDepthRangeAndMatchingBound) {
+    uint64_t key = keyFor(21, 4);
+    struct Case {
+        const char* name;
+        int value;
+        uint8_t bound;
+        int storedDepth;
+        int depth;
+        int beta;
+        int expected;
+    } cases[] = {
+        {"lower bound above beta", 200, LOWER_BOUND, 5, 5, 100, 200},
+        {"upper bound above beta", 200, UPPER_BOUND, 5, 5, 100, SCORE_NONE},
+        {"upper bound below beta", 50, UPPER_BOUND, 5, 4, 100, 50},
+        {"lower bound below beta", 50, LOWER_BOUND, 5, 4, 100, SCORE_NONE},
+        {"exact either side", 50, EXACT_BOUND, 5, 4, 10, 50},
+        {"too shallow", 200, EXACT_BOUND, 4, 5, 100, SCORE_NONE},
+        {"value equal to beta is a lower-bound case", 100, LOWER_BOUND, 1, 1, 100, 100},
+    };
+    for (const Case& c : cases) {
+        ProbeResult p = tt->probe(key);
+        tt->storeResult(p.entry, key, c.value, c.bound, c.storedDepth, 0, 0, 1);
+        EXPECT_EQ(tableCutoffValue(tt->probe(key), c.depth, c.beta, 1), c.expected) << c.name;
+    }
+    // Out-of-range (torn) values never cut off.
+    ProbeResult p = tt->probe(key);
+    p.entry->value = int16_t(SCORE_WIN + 1);
+    p.entry->bound = EXACT_BOUND;
+    EXPECT_EQ(tableCutoffValue(tt->probe(key), 0, 0, 0), SCORE_NONE);
+    // A table without the position never cuts off.
+    EXPECT_EQ(tableCutoffValue(tt->probe(keyFor(21, 5)), -10, -SCORE_INFINITE, 1), SCORE_NONE);
+}
+
+// Runs `body` in a child process whose address space is capped a little above
+// its current size, and expects it to exit with `status`.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SKIP_UNDER_SANITIZER() GTEST_SKIP() << "address-space limits break the sanitizer runtime"
+#else
+#define SKIP_UNDER_SANITIZER() (void)0
+#endif
+
+uint64_t currentAddressSpace() {
+    std::ifstream statm("/proc/self/statm");
+    uint64_t pages = 0;
+    statm >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+void capAddressSpace(uint64_t extra) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = currentAddressSpace() + extra;
+    setrlimit(RLIMIT_AS, &limit);
+}
+
+TEST(TranspositionTableMemoryDeathTest, StartupFailureEndsTheProcessWithOneLine) {
+    SKIP_UNDER_SANITIZER();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto tt = std::make_unique<TranspositionTable>();
+            capAddressSpace(64 * MiB);
+            tt->resize(4 * GiB);
+        },
+        ::testing::ExitedWithCode(1), "^cannot allocate a transposition table of [0-9]+ bytes\n$");
+}
+
+TEST(TranspositionTableMemoryDeathTest, LaterResizeFallsBackToTheLargestTableThatFits) {
+    SKIP_UNDER_SANITIZER();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto tt = std::make_unique<TranspositionTable>();
+            tt->resize(TranspositionTable::STARTUP_BYTES);
+            capAddressSpace(100 * MiB);
+            tt->resize(64 * GiB);
+            // 100 MiB of room (less the released 4 MiB table's share) holds a
+            // 64 MiB table but not 128 MiB.
+            uint64_t key = keyFor(1000, 3);
+            tt->storeResult(tt->probe(key).entry, key, 42, EXACT_BOUND, 3, 0x400, 1, 1);
+            bool works = tt->probe(key).found && tt->probe(key).entry->value == 42;
+            std::exit(works && tt->sizeInBytes() == 64 * MiB ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace vostrel
