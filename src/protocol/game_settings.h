@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "board/geometry.h"
@@ -72,14 +74,22 @@ struct GameSettings {
     int32_t maxDepth = DEFAULT_MAX_DEPTH;
     uint64_t maxNodes = 0;  // 0: no limit
 
-    bool ponderingEnabled = false;
-    bool showDetail = false;
-    bool useDatabase = false;
+    // Read by the search thread (the answer step, the live reports, the store
+    // after the answer) while INFO may change them.
+    std::atomic<bool> ponderingEnabled{false};
+    std::atomic<bool> showDetail{false};
+    std::atomic<bool> useDatabase{false};
 
     ParameterSet parameterSet;
 
     std::vector<Square> blockList;  // excluded root moves; duplicates allowed
     SwapState swapState = SWAP_NONE;
 };
+
+// The game clock a search starts from: until the manager has sent TIME_LEFT
+// there is no match clock, so the turn time alone bounds the search.
+inline int32_t effectiveTimeLeft(const GameSettings& settings) {
+    return settings.timeLeftReceived ? settings.timeLeft : std::numeric_limits<int32_t>::max();
+}
 
 }  // namespace vostrel
