@@ -2,24 +2,26 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <new>
 
+#include "board/pattern_table.h"
 #include "board/random.h"
+#include "frame/bench.h"
 #include "protocol/command_loop.h"
 #include "protocol/command_queue.h"
 #include "protocol/game.h"
 #include "protocol/text.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/tt.h"
 
 namespace vostrel {
 
 namespace {
-
-// Used by start-up steps that are still to be filled in.
-[[maybe_unused]] constexpr int DEFAULT_CAUTION_FACTOR = 2;
-[[maybe_unused]] constexpr size_t DEFAULT_HASH_BYTES = 5'242'880;
 
 struct LevelOption {
     const char* name;
@@ -83,13 +85,15 @@ int startEngine(int argc, char** argv) {
     const StartupOptions options = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
     initLogger(options.logLevel);
 
-    // SEARCH TABLES: buildReductionTables(DEFAULT_CAUTION_FACTOR) goes here.
-    // COMBO TABLE: the combined square-code table of the threat bookkeeping is built here.
-    // THREAD POOL: set up here with options.threads and options.multiPv (never more than one search thread).
-    // TRANSPOSITION TABLE: sized here for DEFAULT_HASH_BYTES.
+    buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    initPatternTables();
+    initComboTable();
+    // The pool never holds more than one search thread; negative requests count as one.
+    threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
+    transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
 
     if (options.bench) {
-        // BENCHMARK: runs here; standard input is never read.
+        RunBenchmark();  // standard input is never read
         return EXIT_SUCCESS;
     }
 

@@ -31,10 +31,10 @@ std::vector<int64_t> splitNumbers(std::string_view text, std::string_view separa
         size_t end = text.find_first_of(separators, start);
         if (end == std::string_view::npos) end = text.size();
         if (end > start) {
-            const std::string piece(text.substr(start, end - start));
-            char* stop = nullptr;
-            const long long value = std::strtoll(piece.c_str(), &stop, 10);
-            if (stop == piece.c_str()) break;
+            const std::string piece(text.substr(start, end - start));  // strtoll needs the terminator
+            char* after = nullptr;
+            const long long value = std::strtoll(piece.c_str(), &after, 10);
+            if (after == piece.c_str()) break;
             numbers.push_back(int64_t(value));
         }
         start = end + 1;

@@ -15,10 +15,9 @@ std::string trimBlanks(std::string_view text);
 std::string upperCase(std::string_view text);
 
 // Cuts the text at any of the separator characters (empty pieces are skipped)
-// and reads each piece as a signed decimal number that may have leading white
-// space and trailing junk. Stops at the first piece that does not begin with a
-// number. Values beyond 64 bits are clamped, so they stay out of every range.
-//   "7,7" and "7, 7" and "7,,7" give 7, 7; "7x,8" gives 7, 8; "7,x,8" gives 7.
+// and reads each piece as a decimal number that may have leading white space
+// and trailing junk. Stops at the first piece that does not start with a
+// number. Numbers beyond the 64-bit range saturate.
 std::vector<int64_t> splitNumbers(std::string_view text, std::string_view separators);
 
 }  // namespace vostrel
