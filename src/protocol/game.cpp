@@ -5,8 +5,7 @@
 namespace vostrel {
 
 Game::Game(InputSource input) : position(std::make_unique<Position>()) {
-    // BOARD CREATION: the 20 x 20 board is set up here with
-    // position->create(DEFAULT_BOARD_SIDE, DEFAULT_BOARD_SIDE) once Position is implemented.
+    position->create(settings.boardWidth, settings.boardHeight);
     // The default parameter string of the INFO settings is applied here as well.
     if (input == InputSource::STANDARD_INPUT) startInputReader(channel);
 }
