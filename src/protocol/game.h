@@ -12,6 +12,7 @@
 #include "board/geometry.h"
 #include "board/position.h"
 #include "database/position_database.h"
+#include "protocol/game_host.h"
 #include "protocol/game_settings.h"
 
 namespace vostrel {
@@ -68,6 +69,9 @@ struct Game {
     std::unique_ptr<PositionDatabase> database;
     std::string databasePath;
     std::vector<Move> querySequence;  // moves of the last YXQUERYDATABASEALL
+
+    // What the search thread talks to: flags, output, the answer step.
+    GameHost host{*this};
 };
 
 }  // namespace vostrel

@@ -9,7 +9,7 @@
 #include "protocol/handlers.h"
 #include "protocol/memory_budget.h"
 #include "protocol/parameters.h"
-#include "protocol/ponder_stop.h"
+#include "protocol/search_control.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
 #include "search/reductions.h"

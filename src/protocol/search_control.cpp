@@ -1,0 +1,64 @@
+#include "protocol/search_control.h"
+
+#include <algorithm>
+
+#include "protocol/game_moves.h"
+#include "search/thread.h"
+#include "search/timeman.h"
+
+namespace vostrel {
+
+namespace {
+
+int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
+
+}  // namespace
+
+SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
+    SearchLimits limits;
+    limits.excludedSquares = settings.blockList;
+    limits.time = clockLessMargin(effectiveTimeLeft(settings));
+    limits.increment = settings.timeIncrement;
+    // The depth setting is for games without a match clock.
+    limits.depth = limits.time != 0 ? 0 : settings.maxDepth;
+    limits.turnTime = clockLessMargin(settings.timeoutTurn);
+    limits.overhead = int32_t(settings.timeoutMatch / 1024);
+    limits.expectedLength = EXPECTED_GAME_LENGTH;
+    limits.nodes = settings.maxNodes;
+    limits.startTime = now;
+    return limits;
+}
+
+void beginSearch(Game& game, bool ponder) {
+    const SearchLimits limits = searchLimitsFor(game.settings, nowMs());
+    threadPool.beginSearch(*game.position, limits, &game.host, ponder);
+}
+
+void endPonderSearch(Game& game) {
+    if (!game.pondering) return;
+    threadPool.requestStop();
+    threadPool.awaitSearchEnd();  // the search thread clears `pondering` as it ends
+    if (game.ponderMove != NO_MOVE) {
+        const Square s = squareOfMove(game.ponderMove);
+        game.ponderMove = NO_MOVE;
+        takeBack(game, xOf(s), yOf(s), OPPONENT);
+    }
+}
+
+void acceptPonderHit(Game& game) {
+    game.ponderMove = NO_MOVE;
+    // `pondering` goes down before the thread's ponder flag: the search thread
+    // looks at `pondering` only once its own flag is down, so it always sees
+    // the hit and answers.
+    game.pondering.exchange(false);
+    threadPool.mainThread().ponder.exchange(false);
+}
+
+void awaitSearchIdle() { threadPool.awaitSearchEnd(); }
+
+void resetScoreTrend() {
+    threadPool.awaitSearchEnd();
+    threadPool.mainThread().resetScoreTrend();
+}
+
+}  // namespace vostrel
