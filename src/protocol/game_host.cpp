@@ -4,6 +4,7 @@
 #include <string>
 
 #include "protocol/command_queue.h"
+#include "protocol/database_use.h"
 #include "protocol/game.h"
 #include "protocol/game_moves.h"
 #include "protocol/reply.h"
@@ -20,9 +21,8 @@ void GameHost::writeLine(const std::string& line) { vostrel::writeLine(line); }
 
 void GameHost::setRealtimeBest(Move move) { realtimeBest_.store(move); }
 
-std::optional<DatabaseEntry> GameHost::findInDatabase(const DatabaseRecord&) {
-    // The database lookup of the root filter plugs in here.
-    return std::nullopt;
+std::optional<DatabaseEntry> GameHost::findInDatabase(const DatabaseRecord& key) {
+    return FindInDatabase(game_, key);
 }
 
 void GameHost::ponderSearchEnded() {
@@ -46,8 +46,6 @@ void GameHost::answerReady(Move move, Move expectedReply) {
     writeReply(xOf(s), ",", yOf(s));
 }
 
-void GameHost::storeSearchResult(const SearchThread&, int) {
-    // The database store of the search result plugs in here.
-}
+void GameHost::storeSearchResult(const SearchThread& main, int depth) { StoreSearchResult(game_, main, depth); }
 
 }  // namespace vostrel
