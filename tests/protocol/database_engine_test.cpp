@@ -237,3 +237,22 @@ TEST(DatabaseFile, OpeningAnotherDatabaseSavesTheFirst) {
     EXPECT_EQ(engine.finish(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.db"));
 }
+
+TEST(DatabaseRootFilter, AStoredWinDecidesTheAnswerOnlyWhileInUse) {
+    TempDir dir;
+    // After the opponent's centre stone, the engine's stone three squares away on
+    // the diagonal is stored as a proven win for the engine: the value is for the
+    // opponent, who is to move there.
+    writeDatabase(dir.path() / "win.db", {{{stone(7, 7), stone(4, 4)}, 119, -31900, 20}});
+    const std::set<std::string> images = {"4,4", "4,10", "10,4", "10,10"};
+    for (bool inUse : {true, false}) {
+        EngineProcess engine({.workingDirectory = dir.path()});
+        EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 200", "YXSETDATABASE", "win.db",
+                                   inUse ? "INFO USEDATABASE 1" : "INFO USEDATABASE 0"}),
+                  Lines{"OK"});
+        engine.send("TURN 7,7");
+        const std::string move = awaitAnswer(engine);
+        EXPECT_EQ(images.count(move), inUse ? 1u : 0u) << move;
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
