@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "database/position_database.h"
 #include "protocol/engine_process.h"
+#include "protocol/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -45,14 +45,10 @@ size_t recordCount(const std::filesystem::path& file) {
     return database.count();
 }
 
-// Reads lines until the engine's answer to a move request ("x,y").
-std::string awaitAnswer(EngineProcess& engine, Lines* before = nullptr) {
-    static const std::regex ANSWER("[0-9]+,[0-9]+");
-    while (std::optional<std::string> line = engine.readLine()) {
-        if (std::regex_match(*line, ANSWER)) return *line;
-        if (before) before->push_back(*line);
-    }
-    return std::string(NO_REPLY);
+// The engine's answer to a move request as "x,y", or NO_REPLY.
+std::string awaitAnswer(EngineProcess& engine) {
+    const Answer answer = readAnswer(engine);
+    return answer.move ? moveText(*answer.move) : std::string(NO_REPLY);
 }
 
 // One opponent stone in the centre of a 15 x 15 board; the engine's side is to move.
