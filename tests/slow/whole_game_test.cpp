@@ -1,0 +1,157 @@
+// Whole games between two engine processes, run the way a game manager runs
+// them, with a referee for every answer and a clock on every answer. These
+// tests take seconds each; ctest runs them under the label "slow".
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "protocol/engine_process.h"
+#include "protocol/protocol_session.h"
+#include "slow/referee.h"
+
+using namespace vostrel;
+using namespace vostrel::test;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// How late an answer may come after the turn time, measured from the TURN.
+constexpr Milliseconds ANSWER_GRACE = 100ms;
+
+struct MatchRules {
+    std::string startCommand;  // START or RECTSTART with the size
+    uint32_t width;
+    uint32_t height;
+    int turnMs;                // INFO TIMEOUT_TURN
+    int matchMs;               // INFO TIMEOUT_MATCH, and each player's clock at the start
+    bool pondering = false;    // INFO PONDERING 1 for both engines
+};
+
+struct Player {
+    EngineProcess engine;
+    int64_t timeLeftMs = 0;
+};
+
+struct GameReport {
+    Outcome outcome = Outcome::GOES_ON;
+    int moves = 0;
+    Milliseconds slowest{0};
+    std::string slowestAt;  // "move n" of the slowest answer
+};
+
+// One answer: everything before the move must be a MESSAGE line.
+std::string unexpectedLines(const Answer& answer) {
+    std::string text;
+    for (const std::string& line : answer.before)
+        if (!line.starts_with("MESSAGE ")) text += line + "\n";
+    return text;
+}
+
+// Plays one game; the first engine begins. Stops at the first fault, which it
+// reports as a test failure.
+GameReport playGame(const MatchRules& rules) {
+    Player players[2];
+    for (Player& p : players) {
+        Lines setUp = {rules.startCommand, "INFO TIMEOUT_TURN " + std::to_string(rules.turnMs),
+                       "INFO TIMEOUT_MATCH " + std::to_string(rules.matchMs)};
+        if (rules.pondering) setUp.push_back("INFO PONDERING 1");
+        EXPECT_EQ(p.engine.exchange(setUp), Lines{"OK"});
+        p.timeLeftMs = rules.matchMs;
+    }
+    Referee referee(rules.width, rules.height);
+    GameReport report;
+    std::string lastMove;
+    for (int n = 0;; ++n) {
+        Player& p = players[n % 2];
+        p.engine.send("INFO TIME_LEFT " + std::to_string(p.timeLeftMs));
+        const auto sent = Clock::now();
+        p.engine.send(n == 0 ? "BEGIN" : "TURN " + lastMove);
+        const Answer answer = readAnswer(p.engine);
+        const auto taken = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
+        if (!answer.move) {
+            ADD_FAILURE() << "no answer at move " << n + 1;
+            return report;
+        }
+        EXPECT_EQ(unexpectedLines(answer), "") << "move " << n + 1;
+        if (taken > report.slowest) {
+            report.slowest = taken;
+            report.slowestAt = "move " + std::to_string(n + 1);
+        }
+        p.timeLeftMs -= taken.count();
+
+        const std::string fault = referee.fault(*answer.move);
+        if (!fault.empty()) {
+            ADD_FAILURE() << "move " << n + 1 << ": " << fault;
+            return report;
+        }
+        report.outcome = referee.play(*answer.move);
+        report.moves = referee.moves();
+        if (report.outcome != Outcome::GOES_ON) break;
+        lastMove = moveText(*answer.move);
+    }
+    for (Player& p : players) EXPECT_EQ(p.engine.finish(), 0);
+    return report;
+}
+
+void expectCompleteGame(const MatchRules& rules) {
+    const GameReport report = playGame(rules);
+    EXPECT_NE(report.outcome, Outcome::GOES_ON);
+    EXPECT_LE(report.slowest, Milliseconds(rules.turnMs) + ANSWER_GRACE) << "at " << report.slowestAt;
+    std::printf("%d moves, ended by %s, slowest answer %lld ms (%s)\n", report.moves,
+                report.outcome == Outcome::FIVE ? "a five" : "a full board",
+                static_cast<long long>(report.slowest.count()), report.slowestAt.c_str());
+}
+
+}  // namespace
+
+TEST(WholeGames, SquareBoard) {
+    expectCompleteGame({"START 15", 15, 15, 150, 60000});
+}
+
+TEST(WholeGames, SquareBoardWithPondering) {
+    expectCompleteGame({"START 15", 15, 15, 150, 60000, true});
+}
+
+TEST(WholeGames, RectangularBoard) {
+    expectCompleteGame({"RECTSTART 12,9", 12, 9, 150, 60000});
+}
+
+// With a turn time of one second and a clock that does not run short, no
+// answer of 50 comes more than 50 ms late. The engine under test meets a fast
+// opponent; a game that ends early is followed by another.
+TEST(AnswerTime, FiftyAnswersWithinTheTurnTime) {
+    constexpr int ANSWERS = 50;
+    constexpr int TURN_MS = 1000;
+    constexpr Milliseconds LATENESS_ALLOWED = 50ms;
+    Milliseconds slowest{0};
+    int answers = 0;
+    for (int game = 0; answers < ANSWERS; ++game) {
+        EngineProcess tested, opponent;
+        ASSERT_EQ(tested.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN_MS),
+                                   "INFO TIMEOUT_MATCH 100000000", "INFO TIME_LEFT 100000000"}),
+                  Lines{"OK"});
+        ASSERT_EQ(opponent.exchange({"START 15", "INFO TIMEOUT_TURN 100", "INFO TIME_LEFT 100000000"}), Lines{"OK"});
+        // The tested engine opens every other game.
+        EngineProcess* toMove[2] = {game % 2 == 0 ? &tested : &opponent, game % 2 == 0 ? &opponent : &tested};
+        Referee referee(15, 15);
+        std::string lastMove;
+        for (int n = 0; answers < ANSWERS; ++n) {
+            EngineProcess& engine = *toMove[n % 2];
+            const auto sent = Clock::now();
+            engine.send(n == 0 ? "BEGIN" : "TURN " + lastMove);
+            const Answer answer = readAnswer(engine);
+            const auto taken = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
+            ASSERT_TRUE(answer.move) << "game " << game << " move " << n + 1;
+            ASSERT_EQ(referee.fault(*answer.move), "") << "game " << game << " move " << n + 1;
+            if (&engine == &tested) {
+                ++answers;
+                slowest = std::max(slowest, taken);
+            }
+            if (referee.play(*answer.move) != Outcome::GOES_ON) break;
+            lastMove = moveText(*answer.move);
+        }
+    }
+    EXPECT_LE(slowest, Milliseconds(TURN_MS) + LATENESS_ALLOWED);
+    std::printf("slowest of %d answers: %lld ms\n", answers, static_cast<long long>(slowest.count()));
+}
