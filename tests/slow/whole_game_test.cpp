@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol_session.h"
@@ -48,9 +50,22 @@ std::string unexpectedLines(const Answer& answer) {
     return text;
 }
 
-// Plays one game; the first engine begins. Stops at the first fault, which it
-// reports as a test failure.
-GameReport playGame(const MatchRules& rules) {
+// The first command of each engine: BEGIN on an empty board, otherwise a
+// BOARD block with the stones so far, who 1 for the engine's own.
+Lines firstCommandOf(int player, const std::vector<MovePoint>& stones) {
+    if (stones.empty()) return {"BEGIN"};
+    Lines block = {"BOARD"};
+    for (size_t i = 0; i < stones.size(); ++i)
+        block.push_back(moveText(stones[i]) + (int(i % 2) == player ? ",1" : ",2"));
+    block.push_back("DONE");
+    return block;
+}
+
+// Plays one game from the opening stones (the first player's first); the
+// players then alternate. Each engine hears of the game at its first move:
+// BEGIN, BOARD, or (the second player on a one-stone opening) START and TURN.
+// Stops at the first fault, which it reports as a test failure.
+GameReport playGame(const MatchRules& rules, const std::vector<MovePoint>& opening = {}) {
     Player players[2];
     for (Player& p : players) {
         Lines setUp = {rules.startCommand, "INFO TIMEOUT_TURN " + std::to_string(rules.turnMs),
@@ -61,12 +76,23 @@ GameReport playGame(const MatchRules& rules) {
     }
     Referee referee(rules.width, rules.height);
     GameReport report;
-    std::string lastMove;
-    for (int n = 0;; ++n) {
-        Player& p = players[n % 2];
+    std::vector<MovePoint> stones;
+    for (const MovePoint& m : opening) {
+        EXPECT_EQ(referee.fault(m), "") << "opening";
+        referee.play(m);
+        stones.push_back(m);
+    }
+    bool told[2] = {false, false};
+    for (int n = int(stones.size());; ++n) {
+        const int mover = n % 2;
+        Player& p = players[mover];
         p.engine.send("INFO TIME_LEFT " + std::to_string(p.timeLeftMs));
+        // A one-stone game reaches the second player as a TURN on an empty board.
+        const Lines command = told[mover] || stones.size() == 1 ? Lines{"TURN " + moveText(stones.back())}
+                                                                 : firstCommandOf(mover, stones);
+        told[mover] = true;
         const auto sent = Clock::now();
-        p.engine.send(n == 0 ? "BEGIN" : "TURN " + lastMove);
+        for (const std::string& line : command) p.engine.send(line);
         const Answer answer = readAnswer(p.engine);
         const auto taken = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
         if (!answer.move) {
@@ -88,33 +114,46 @@ GameReport playGame(const MatchRules& rules) {
         report.outcome = referee.play(*answer.move);
         report.moves = referee.moves();
         if (report.outcome != Outcome::GOES_ON) break;
-        lastMove = moveText(*answer.move);
+        stones.push_back(*answer.move);
     }
     for (Player& p : players) EXPECT_EQ(p.engine.finish(), 0);
     return report;
 }
 
-void expectCompleteGame(const MatchRules& rules) {
-    const GameReport report = playGame(rules);
+void expectCompleteGame(const MatchRules& rules, const std::vector<MovePoint>& opening = {}) {
+    const GameReport report = playGame(rules, opening);
     EXPECT_NE(report.outcome, Outcome::GOES_ON);
     EXPECT_LE(report.slowest, Milliseconds(rules.turnMs) + ANSWER_GRACE) << "at " << report.slowestAt;
-    std::printf("%d moves, ended by %s, slowest answer %lld ms (%s)\n", report.moves,
-                report.outcome == Outcome::FIVE ? "a five" : "a full board",
+    std::printf("%zu opening stones, %d moves, ended by %s, slowest answer %lld ms (%s)\n", opening.size(),
+                report.moves, report.outcome == Outcome::FIVE ? "a five" : "a full board",
                 static_cast<long long>(report.slowest.count()), report.slowestAt.c_str());
 }
 
 }  // namespace
 
+// Openings as a manager would set them: one stone (the second player then
+// learns of the game by a TURN on an empty board) and three stones.
+const std::vector<MovePoint> ONE_STONE = {{7, 7}};
+const std::vector<MovePoint> THREE_STONES = {{7, 7}, {8, 6}, {9, 5}};
+const std::vector<MovePoint> OFF_CENTRE = {{4, 9}, {5, 9}, {3, 11}};
+
 TEST(WholeGames, SquareBoard) {
-    expectCompleteGame({"START 15", 15, 15, 150, 60000});
+    const MatchRules rules = {"START 15", 15, 15, 150, 60000};
+    expectCompleteGame(rules);
+    expectCompleteGame(rules, ONE_STONE);
+    expectCompleteGame(rules, THREE_STONES);
 }
 
 TEST(WholeGames, SquareBoardWithPondering) {
-    expectCompleteGame({"START 15", 15, 15, 150, 60000, true});
+    const MatchRules rules = {"START 15", 15, 15, 150, 60000, true};
+    expectCompleteGame(rules);
+    expectCompleteGame(rules, OFF_CENTRE);
 }
 
 TEST(WholeGames, RectangularBoard) {
-    expectCompleteGame({"RECTSTART 12,9", 12, 9, 150, 60000});
+    const MatchRules rules = {"RECTSTART 12,9", 12, 9, 150, 60000};
+    expectCompleteGame(rules);
+    expectCompleteGame(rules, {{2, 2}, {3, 3}, {2, 4}});
 }
 
 // With a turn time of one second and a clock that does not run short, no
