@@ -69,6 +69,7 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag) {
 
 void setRestrictedSide(Game& game, uint32_t colour) {
     Position& pos = *game.position;
+    if (pos.restrictedColor == colour) return;
     pos.setRestrictedSide(colour);
     // The stones' patterns were read from the other side's tables.
     if (pos.moveCount > 0) pos.rebuild(false);
