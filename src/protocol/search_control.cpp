@@ -43,9 +43,12 @@ void endPonderSearch(Game& game) {
     if (!game.pondering) return;
     threadPool.requestStop();
     threadPool.awaitSearchEnd();  // the search thread clears `pondering` as it ends
-    if (game.ponderMove != NO_MOVE) {
-        const Square s = squareOfMove(game.ponderMove);
-        game.ponderMove = NO_MOVE;
+    const Move pondered = game.ponderMove;
+    game.ponderMove = NO_MOVE;
+    // The pondered stone is the last one on the board.
+    const Position& pos = *game.position;
+    if (pondered != NO_MOVE && pos.moveCount > 0 && pos.history[pos.moveCount - 1] == pondered) {
+        const Square s = squareOfMove(pondered);
         takeBack(game, xOf(s), yOf(s), OPPONENT);
     }
 }
