@@ -43,6 +43,13 @@ size_t PositionDatabase::count() const {
     return records_.size();
 }
 
+size_t PositionDatabase::memoryBytes() const {
+    std::lock_guard lock(mutex_);
+    size_t bytes = sizeof(*this) + records_.capacity() * sizeof(DatabaseRecord);
+    for (const DatabaseRecord& record : records_) bytes += record.bytes.capacity();
+    return bytes;
+}
+
 bool PositionDatabase::isDirty() const {
     std::lock_guard lock(mutex_);
     return dirty_;

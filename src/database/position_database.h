@@ -59,6 +59,8 @@ public:
     static void SetDepth(DatabaseRecord& record, uint16_t depth);
 
     size_t count() const;
+    // Memory the records take (buffers and the array), for the engine's memory budget.
+    size_t memoryBytes() const;
     bool isDirty() const;
     const std::string& fileName() const { return fileName_; }
 

@@ -12,6 +12,7 @@
 #include "frame/bench.h"
 #include "protocol/command_loop.h"
 #include "protocol/command_queue.h"
+#include "protocol/database_use.h"
 #include "protocol/game.h"
 #include "protocol/text.h"
 #include "search/reductions.h"
@@ -100,7 +101,7 @@ int startEngine(int argc, char** argv) {
     {
         Game game;
         if (options.pondering) injectLines(game, "info pondering 1");
-        // DATABASE: when options.databasePath is set, open it here as YXSETDATABASE does.
+        if (options.databasePath) OpenDatabase(game, *options.databasePath);
         runLoop(game);
     }
     return EXIT_SUCCESS;

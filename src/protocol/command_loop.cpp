@@ -5,7 +5,9 @@
 #include <utility>
 
 #include "protocol/command_queue.h"
+#include "protocol/game_moves.h"
 #include "protocol/reply.h"
+#include "protocol/search_control.h"
 #include "protocol/text.h"
 
 namespace vostrel {
@@ -73,15 +75,15 @@ bool handleWhilePondering(Game& game, CommandCode code, const CommandInput& inpu
         handleInfo(game, input);
         return true;
     }
-    // PONDER HIT / MISS: for TURN, parse its move as the TURN handler does
-    // ("ERROR bad coordinates" when malformed). If it is ponderMove, clear the
-    // search thread's ponder flag, ponderMove and pondering, and return true: the
-    // search goes on as a timed search. Otherwise take the pondered opponent stone
-    // back from the position and go on below.
-
-    // PONDER STOP: raise the thread pool's stop flag here; the search winds
-    // down without an answer and the command is then handled as usual.
-    game.ponderMove = NO_MOVE;
+    if (code == CMD_TURN) {
+        const std::optional<Coordinates> move = parseCoordinates(game, input.args);
+        if (move && squareOf(move->x, move->y) == squareOfMove(game.ponderMove)) {
+            acceptPonderHit(game);
+            return true;
+        }
+    }
+    // Any other command must not run beside the search or on its stone.
+    endPonderSearch(game);
     return false;
 }
 

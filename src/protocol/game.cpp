@@ -1,19 +1,20 @@
 #include "protocol/game.h"
 
 #include "protocol/command_queue.h"
+#include "protocol/database_use.h"
+#include "protocol/parameters.h"
 
 namespace vostrel {
 
 Game::Game(InputSource input) : position(std::make_unique<Position>()) {
-    // BOARD CREATION: the 20 x 20 board is set up here with
-    // position->create(DEFAULT_BOARD_SIDE, DEFAULT_BOARD_SIDE) once Position is implemented.
-    // The default parameter string of the INFO settings is applied here as well.
+    position->create(settings.boardWidth, settings.boardHeight);
+    parseParameters(settings.parameterSet, DEFAULT_PARAMETER_STRING);
     if (input == InputSource::STANDARD_INPUT) startInputReader(channel);
 }
 
 Game::~Game() {
     channel->readerStop = true;
-    // An open position database is saved and released here.
+    CloseDatabase(*this);
 }
 
 }  // namespace vostrel

@@ -7,13 +7,15 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "database/position_database.h"
+#include "protocol/game_host.h"
+#include "protocol/game_settings.h"
 
 namespace vostrel {
-
-constexpr uint32_t DEFAULT_BOARD_SIDE = 20;
 
 // One input line: upper-cased for the command code, and as it arrived, because
 // database paths keep their case.
@@ -54,8 +56,22 @@ struct Game {
 
     std::unique_ptr<Position> position;
 
-    // Still to come beside these: the INFO settings, the excluded-move list
-    // (blockList), the swap-opening state (swapState) and the open position database.
+    GameSettings settings;
+
+    // Held for a few operations only, never during a search: positionMutex while
+    // the position is read or changed where the search thread's answer step may
+    // play on it; databaseMutex while the database pointer is read, replaced or
+    // used (query, store, save). Take positionMutex first when both are needed.
+    std::mutex positionMutex;
+    std::mutex databaseMutex;
+
+    // The open position database, if any, and the path it was opened with.
+    std::unique_ptr<PositionDatabase> database;
+    std::string databasePath;
+    std::vector<Move> querySequence;  // moves of the last YXQUERYDATABASEALL
+
+    // What the search thread talks to: flags, output, the answer step.
+    GameHost host{*this};
 };
 
 }  // namespace vostrel

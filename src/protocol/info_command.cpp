@@ -1,8 +1,138 @@
-// INFO: one setting per line. Not implemented yet: the handler still does nothing.
+// INFO: one setting per line.
+#include "protocol/info_command.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+#include "protocol/database_use.h"
 #include "protocol/handlers.h"
+#include "protocol/memory_budget.h"
+#include "protocol/parameters.h"
+#include "protocol/search_control.h"
+#include "protocol/reply.h"
+#include "protocol/text.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/tt.h"
 
 namespace vostrel {
 
-void handleInfo(Game&, const CommandInput&) {}
+namespace {
+
+// Walked in order; the first key the text begins with wins.
+constexpr InfoKeyName INFO_KEYS[] = {
+    {"TIMEOUT_MATCH", InfoKey::TIMEOUT_MATCH},   {"TIMEOUT_TURN", InfoKey::TIMEOUT_TURN},
+    {"TIME_LEFT", InfoKey::TIME_LEFT},           {"TIME_INCREMENT", InfoKey::TIME_INCREMENT},
+    {"GAME_TYPE", InfoKey::GAME_TYPE},           {"RULE", InfoKey::RULE},
+    {"FOLDER", InfoKey::FOLDER},                 {"MAX_MEMORY", InfoKey::MAX_MEMORY},
+    {"PARAMS", InfoKey::PARAMS},                 {"MATCH_MODE", InfoKey::MATCH_MODE},
+    {"PONDERING", InfoKey::PONDERING},           {"MAX_DEPTH", InfoKey::MAX_DEPTH},
+    {"MAX_NODE", InfoKey::MAX_NODE},             {"HASH_SIZE", InfoKey::HASH_SIZE},
+    {"CAUTION_FACTOR", InfoKey::CAUTION_FACTOR}, {"THREAD_NUM", InfoKey::THREAD_NUM},
+    {"SHOW_DETAIL", InfoKey::SHOW_DETAIL},       {"USEDATABASE", InfoKey::USEDATABASE},
+};
+
+constexpr uint32_t MIN_HASH_KIB = 256;
+constexpr uint32_t MAX_HASH_KIB = 1u << 26;
+constexpr int SEARCH_THREADS = 1;
+
+// The low 32 bits of a number, as the manager's 32-bit settings keep it.
+int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
+
+// The keys that rebuild what a running search uses. A ponder search may still
+// run (INFO passes the search gate while pondering): end it first.
+bool rebuildsSearchState(const InfoSetting& setting) {
+    switch (setting.key) {
+        case InfoKey::MAX_MEMORY: return setting.value >= 1;
+        case InfoKey::HASH_SIZE:
+        case InfoKey::CAUTION_FACTOR:
+        case InfoKey::THREAD_NUM: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::optional<InfoSetting> parseInfo(std::string_view args) {
+    const auto match = std::find_if(std::begin(INFO_KEYS), std::end(INFO_KEYS),
+                                    [&](const InfoKeyName& k) { return args.starts_with(k.name); });
+    if (match == std::end(INFO_KEYS)) return std::nullopt;
+    std::string valueText = trimBlanks(args.substr(match->name.size()));
+    const std::vector<int64_t> numbers = splitNumbers(valueText, ",");
+    if (numbers.empty()) return std::nullopt;
+    return InfoSetting{match->key, numbers.front(), std::move(valueText)};
+}
+
+uint64_t hashSizeBytes(int64_t kibibytes) {
+    const uint32_t k = std::clamp(uint32_t(uint64_t(kibibytes)), MIN_HASH_KIB, MAX_HASH_KIB);
+    return uint64_t(k) * 1024;
+}
+
+int cautionFactorFor(int64_t value) {
+    const uint64_t factor = uint64_t(value);
+    return factor > uint64_t(MAX_CAUTION_FACTOR) ? DEFAULT_CAUTION_FACTOR : int(factor);
+}
+
+void resizeTableForMemory(Game& game, uint64_t maxMemory) {
+    uint64_t footprint;
+    {
+        std::lock_guard lock(game.databaseMutex);
+        footprint = engineFootprintBytes(game.database.get());
+    }
+    transpositionTable.resize(tableBudgetFor(maxMemory, footprint));
+}
+
+void applyInfo(Game& game, std::string_view args) {
+    const std::optional<InfoSetting> setting = parseInfo(args);
+    if (!setting) return;
+    if (rebuildsSearchState(*setting)) {
+        if (game.pondering) endPonderSearch(game);
+        // A search that has answered may still be storing its result.
+        threadPool.awaitSearchEnd();
+    }
+
+    GameSettings& settings = game.settings;
+    const int64_t v = setting->value;
+    switch (setting->key) {
+        case InfoKey::TIMEOUT_MATCH: settings.timeoutMatch = uint32_t(uint64_t(v)); break;
+        case InfoKey::TIMEOUT_TURN: settings.timeoutTurn = low32(v); break;
+        case InfoKey::TIME_LEFT:
+            settings.timeLeft = low32(v);
+            settings.timeLeftReceived = true;
+            break;
+        case InfoKey::TIME_INCREMENT: settings.timeIncrement = low32(v); break;
+        case InfoKey::GAME_TYPE:
+        case InfoKey::RULE:  // the rule is fixed: Renju
+        case InfoKey::FOLDER:
+        case InfoKey::MATCH_MODE: break;
+        case InfoKey::MAX_MEMORY:
+            if (v < 1) break;
+            settings.maxMemory = uint64_t(v);
+            resizeTableForMemory(game, settings.maxMemory);
+            break;
+        case InfoKey::PARAMS: parseParameters(settings.parameterSet, setting->valueText); break;
+        case InfoKey::PONDERING: settings.ponderingEnabled = low32(v) != 0; break;
+        case InfoKey::MAX_DEPTH: settings.maxDepth = low32(v); break;
+        case InfoKey::MAX_NODE: settings.maxNodes = uint64_t(v); break;
+        case InfoKey::HASH_SIZE: {
+            const uint64_t bytes = hashSizeBytes(v);
+            transpositionTable.resize(bytes);
+            writeReply("MESSAGE INFO HASH_SIZE ", bytes);
+            break;
+        }
+        case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;
+        case InfoKey::THREAD_NUM: threadPool.resizePool(SEARCH_THREADS, threadPool.multiPV); break;
+        case InfoKey::SHOW_DETAIL: settings.showDetail = v > 0; break;
+        case InfoKey::USEDATABASE:
+            // A search that has just answered may still be storing; its result
+            // belongs to the time before the switch. A ponder search stores nothing.
+            if (!game.pondering) threadPool.awaitSearchEnd();
+            setDatabaseUse(game, v > 0);
+            break;
+    }
+}
+
+void handleInfo(Game& game, const CommandInput& input) { applyInfo(game, input.args); }
 
 }  // namespace vostrel

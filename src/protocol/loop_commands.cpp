@@ -1,5 +1,7 @@
 #include "protocol/handlers.h"
 #include "protocol/reply.h"
+#include "protocol/search_control.h"
+#include "search/thread.h"
 
 namespace vostrel {
 
@@ -7,9 +9,9 @@ void handleAbout(Game&, const CommandInput&) { writeReply(identificationLine());
 
 void handleEnd(Game& game, const CommandInput&) {
     game.ponderAllowed = false;
-    // SEARCH WAIT: wait here until the search thread has finished its current
-    // search (a timed search is not stopped; its answer is still written), then
-    // clear the search thread's ponder flag.
+    // A timed search is not stopped: its answer is still written.
+    awaitSearchIdle();
+    if (threadPool.count() != 0) threadPool.mainThread().ponder.exchange(false);  // none in unit tests
 }
 
 // Accepted for compatibility with managers that send them; nothing to do.

@@ -80,3 +80,31 @@ TEST(ParseCommand, NamesArgumentsAndLookAlikes) {
         EXPECT_EQ(parsed.args, c.args) << '"' << c.line << '"';
     }
 }
+
+TEST(SplitNumbers, PiecesJunkAndStops) {
+    struct Case {
+        std::string text;
+        std::string separators;
+        std::vector<int64_t> numbers;
+    } cases[] = {
+        {"7,7", ",", {7, 7}},
+        {"7, 7", ",", {7, 7}},
+        {"7,,7", ",", {7, 7}},
+        {"7x,8", ",", {7, 8}},
+        {"7,x,8", ",", {7}},
+        {"x,8", ",", {}},
+        {"", ",", {}},
+        {",,,", ",", {}},
+        {"-3,+4", ",", {-3, 4}},
+        {"-,4", ",", {}},
+        {"15 20", " ,", {15, 20}},
+        {"15,20", ",", {15, 20}},
+        {"15 20", ",", {15}},  // a blank inside one piece is trailing junk
+        {"7,7,2", ",", {7, 7, 2}},
+        {"4294967303,7", ",", {4294967303LL, 7}},
+        {"99999999999999999999999,1", ",", {INT64_MAX, 1}},
+        {"-99999999999999999999999", ",", {INT64_MIN}},
+        {"\t12", ",", {12}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(splitNumbers(c.text, c.separators), c.numbers) << '"' << c.text << '"';
+}

@@ -1,0 +1,82 @@
+#include "protocol/search_control.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "protocol/command_queue.h"
+#include "protocol/game_moves.h"
+#include "search/thread.h"
+#include "search/timeman.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr auto STOP_WATCH_INTERVAL = std::chrono::milliseconds(1);
+
+int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
+
+}  // namespace
+
+SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
+    SearchLimits limits;
+    limits.excludedSquares = settings.blockList;
+    limits.time = clockLessMargin(effectiveTimeLeft(settings));
+    limits.increment = settings.timeIncrement;
+    // The depth setting is for games without a match clock.
+    limits.depth = limits.time != 0 ? 0 : settings.maxDepth;
+    limits.turnTime = clockLessMargin(settings.timeoutTurn);
+    limits.overhead = int32_t(settings.timeoutMatch / 1024);
+    limits.expectedLength = EXPECTED_GAME_LENGTH;
+    limits.nodes = settings.maxNodes;
+    limits.startTime = now;
+    return limits;
+}
+
+void beginSearch(Game& game, bool ponder) {
+    const SearchLimits limits = searchLimitsFor(game.settings, nowMs());
+    threadPool.beginSearch(*game.position, limits, &game.host, ponder);
+}
+
+void endPonderSearch(Game& game) {
+    if (!game.pondering) return;
+    threadPool.requestStop();
+    threadPool.awaitSearchEnd();  // the search thread clears `pondering` as it ends
+    const Move pondered = game.ponderMove;
+    game.ponderMove = NO_MOVE;
+    // The pondered stone is the last one on the board.
+    const Position& pos = *game.position;
+    if (pondered != NO_MOVE && pos.moveCount > 0 && pos.history[pos.moveCount - 1] == pondered) {
+        const Square s = squareOfMove(pondered);
+        takeBack(game, xOf(s), yOf(s), OPPONENT);
+    }
+}
+
+void acceptPonderHit(Game& game) {
+    game.ponderMove = NO_MOVE;
+    // `pondering` goes down before the thread's ponder flag: the search thread
+    // looks at `pondering` only once its own flag is down, so it always sees
+    // the hit and answers.
+    game.pondering.exchange(false);
+    threadPool.mainThread().ponder.exchange(false);
+}
+
+void awaitSearchIdle() { threadPool.awaitSearchEnd(); }
+
+void awaitSearchIdleUnlessStopped(Game& game) {
+    // `searching` falls when the answer is out; only the short tail of the
+    // search is left to wait for then.
+    while (game.searching && !game.pondering) {
+        if (commandQueued(game, CMD_YXSTOP)) threadPool.requestStop();
+        std::this_thread::sleep_for(STOP_WATCH_INTERVAL);
+    }
+    threadPool.awaitSearchEnd();
+}
+
+void resetScoreTrend() {
+    threadPool.awaitSearchEnd();
+    threadPool.mainThread().resetScoreTrend();
+}
+
+}  // namespace vostrel

@@ -1,0 +1,42 @@
+// Starting, pondering and stopping searches from the protocol side.
+#pragma once
+
+#include <cstdint>
+
+#include "protocol/game.h"
+#include "search/limits.h"
+
+namespace vostrel {
+
+// Game length in stones the time plan aims at; the board area is not used.
+constexpr int32_t EXPECTED_GAME_LENGTH = 200;
+// Taken off the manager's clocks for the time lost outside the search.
+constexpr int64_t CLOCK_MARGIN_MS = 10;
+
+// The limits of the next search from the Game's settings; `now` is its start.
+SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now);
+
+// Starts a search on a copy of the Game's position; returns at once. Waits for
+// an earlier search first. The search thread writes the answer.
+void beginSearch(Game& game, bool ponder);
+
+// A ponder search that the next command must not run beside: stops it, waits
+// until it has ended and takes the pondered stone back. Does nothing when the
+// engine does not ponder. INFO keys that rebuild what a search uses call it too.
+void endPonderSearch(Game& game);
+
+// The opponent played the pondered move: the running search goes on as a
+// normal timed search and will answer.
+void acceptPonderHit(Game& game);
+
+// Blocks until no search runs (a timed search is not stopped).
+void awaitSearchIdle();
+
+// The same for a command that waits for a search while the loop cannot read
+// on: a YXSTOP queued behind it still stops that search.
+void awaitSearchIdleUnlessStopped(Game& game);
+
+// Forgets the score trend of the last game (mood messages).
+void resetScoreTrend();
+
+}  // namespace vostrel

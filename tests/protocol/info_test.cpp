@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+#include "board/pattern_table.h"
+#include "protocol/game.h"
+#include "protocol/info_command.h"
+#include "protocol/memory_budget.h"
+#include "protocol/parameters.h"
+#include "search/reductions.h"
+#include "search/thread.h"
+#include "search/tt.h"
+
+using namespace vostrel;
+
+namespace {
+
+using Values = std::array<uint32_t, PARAMETER_COUNT>;
+
+std::unique_ptr<Game> newGame() {
+    initPatternTables();
+    initComboTable();
+    return std::make_unique<Game>(InputSource::NONE);
+}
+
+}  // namespace
+
+TEST(ParseParameters, DigitGroupsFillTheValuesAndTheBits) {
+    struct Case {
+        std::string text;
+        Values values;
+        uint32_t bits;
+    } cases[] = {
+        // Widths 5 1 4 4 1 2 1 6; the first character of a group is its highest bit.
+        {DEFAULT_PARAMETER_STRING, {15, 0, 5, 4, 1, 0, 1, 20}, 0b010100'1'00'1'0100'0101'0'01111},
+        {"11111 1 1111 1111 1 11 1 111111 ", {31, 1, 15, 15, 1, 3, 1, 63}, 0xFFFFFF},
+        {"", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+        {"1", {16, 0, 0, 0, 0, 0, 0, 0}, 0b10000},  // missing characters read as 0
+        {"00001", {1, 0, 0, 0, 0, 0, 0, 0}, 0b00001},
+        // The separator position is skipped whatever it holds, even a digit 1.
+        {"000011100001", {1, 1, 1, 0, 0, 0, 0, 0}, 0},
+        // Only the digit 1 counts as a one.
+        {"22222x1x2121x1x12x1x012210", {0, 1, 0b0101, 0b1010, 1, 0b01, 0, 0}, 0},
+        // Too long: the rest is ignored.
+        {"11111 1 1111 1111 1 11 1 111111 111111", {31, 1, 15, 15, 1, 3, 1, 63}, 0xFFFFFF},
+    };
+    for (Case& c : cases) {
+        // The bits follow from the values: each value sits at its running offset.
+        uint32_t bits = 0, offset = 0;
+        for (size_t i = 0; i < PARAMETER_COUNT; ++i) {
+            bits |= c.values[i] << offset;
+            offset += PARAMETER_TABLE[i].width;
+        }
+        if (c.bits != 0) {
+            EXPECT_EQ(bits, c.bits) << "case table itself: " << c.text;
+        }
+        ParameterSet parameters;
+        parameters.bits = 0xABCDEF;  // nothing survives a refill
+        parameters.values.fill(99);
+        parseParameters(parameters, c.text);
+        EXPECT_EQ(parameters.values, c.values) << '"' << c.text << '"';
+        EXPECT_EQ(parameters.bits, bits) << '"' << c.text << '"';
+    }
+}
+
+TEST(ParseInfo, KeysValuesAndIgnoredLines) {
+    struct Case {
+        const char* args;
+        bool parsed;
+        InfoKey key;
+        int64_t value;
+        const char* valueText;
+    } cases[] = {
+        {"TIMEOUT_TURN 5000", true, InfoKey::TIMEOUT_TURN, 5000, "5000"},
+        {"TIMEOUT_TURN5000", true, InfoKey::TIMEOUT_TURN, 5000, "5000"},  // no blank needed
+        {"TIMEOUT_MATCH 180000", true, InfoKey::TIMEOUT_MATCH, 180000, "180000"},
+        {"TIME_LEFT 1,2", true, InfoKey::TIME_LEFT, 1, "1,2"},  // later numbers ignored
+        {"TIME_INCREMENT -3", true, InfoKey::TIME_INCREMENT, -3, "-3"},
+        {"MAX_MEMORY 367001600", true, InfoKey::MAX_MEMORY, 367001600, "367001600"},
+        {"MAX_NODE 1000", true, InfoKey::MAX_NODE, 1000, "1000"},
+        {"MAX_NODES 1000", false, {}, 0, ""},  // key MAX_NODE, value "S 1000"
+        {"MAX_DEPTH 9", true, InfoKey::MAX_DEPTH, 9, "9"},
+        {"PARAMS 01111 0 0101", true, InfoKey::PARAMS, 1111, "01111 0 0101"},
+        {"PARAMS A1111", false, {}, 0, ""},
+        {"RULE 4", true, InfoKey::RULE, 4, "4"},
+        {"FOLDER /tmp/x", false, {}, 0, ""},
+        {"GAME_TYPE 1", true, InfoKey::GAME_TYPE, 1, "1"},
+        {"MATCH_MODE 1", true, InfoKey::MATCH_MODE, 1, "1"},
+        {"PONDERING 1", true, InfoKey::PONDERING, 1, "1"},
+        {"HASH_SIZE 99999999999999999999", true, InfoKey::HASH_SIZE, INT64_MAX, "99999999999999999999"},
+        {"CAUTION_FACTOR 7", true, InfoKey::CAUTION_FACTOR, 7, "7"},
+        {"THREAD_NUM 8", true, InfoKey::THREAD_NUM, 8, "8"},
+        {"SHOW_DETAIL 1", true, InfoKey::SHOW_DETAIL, 1, "1"},
+        {"USEDATABASE 0", true, InfoKey::USEDATABASE, 0, "0"},
+        {"TIMEOUT_TURN", false, {}, 0, ""},
+        {"TIMEOUT_TURN   ", false, {}, 0, ""},
+        {"TIMEOUT_TURN X", false, {}, 0, ""},
+        {"UNKNOWN_KEY 5", false, {}, 0, ""},
+        {"", false, {}, 0, ""},
+        {"TIMEOUT", false, {}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::optional<InfoSetting> setting = parseInfo(c.args);
+        ASSERT_EQ(setting.has_value(), c.parsed) << c.args;
+        if (!setting) continue;
+        EXPECT_EQ(setting->key, c.key) << c.args;
+        EXPECT_EQ(setting->value, c.value) << c.args;
+        EXPECT_EQ(setting->valueText, c.valueText) << c.args;
+    }
+}
+
+TEST(ApplyInfo, SettingsTakeTheValueTheirWidthKeeps) {
+    auto game = newGame();
+    const GameSettings& s = game->settings;
+    EXPECT_FALSE(s.timeLeftReceived);
+    EXPECT_EQ(effectiveTimeLeft(s), INT32_MAX);  // no clock yet: the turn time bounds the search
+
+    struct Step {
+        const char* args;
+        std::function<bool(const GameSettings&)> holds;
+    } steps[] = {
+        {"TIMEOUT_TURN 4294967303", [](const GameSettings& g) { return g.timeoutTurn == 7; }},
+        {"TIMEOUT_TURN -20", [](const GameSettings& g) { return g.timeoutTurn == -20; }},
+        {"TIMEOUT_MATCH -1", [](const GameSettings& g) { return g.timeoutMatch == 4294967295u; }},
+        {"TIME_INCREMENT 300", [](const GameSettings& g) { return g.timeIncrement == 300; }},
+        {"TIME_LEFT 0", [](const GameSettings& g) { return g.timeLeftReceived && effectiveTimeLeft(g) == 0; }},
+        {"TIME_LEFT 2147483648", [](const GameSettings& g) { return g.timeLeft == INT32_MIN; }},
+        {"TIME_LEFT 90000", [](const GameSettings& g) { return effectiveTimeLeft(g) == 90000; }},
+        {"MAX_DEPTH 12", [](const GameSettings& g) { return g.maxDepth == 12; }},
+        {"MAX_NODE -1", [](const GameSettings& g) { return g.maxNodes == UINT64_MAX; }},
+        {"MAX_NODE 5000000000", [](const GameSettings& g) { return g.maxNodes == 5000000000u; }},
+        {"PONDERING 1", [](const GameSettings& g) { return g.ponderingEnabled.load(); }},
+        {"PONDERING 4294967296", [](const GameSettings& g) { return !g.ponderingEnabled.load(); }},  // low bits 0
+        {"PONDERING -1", [](const GameSettings& g) { return g.ponderingEnabled.load(); }},
+        {"SHOW_DETAIL 1", [](const GameSettings& g) { return g.showDetail.load(); }},
+        {"SHOW_DETAIL -1", [](const GameSettings& g) { return !g.showDetail.load(); }},
+        {"USEDATABASE 2", [](const GameSettings& g) { return g.useDatabase.load(); }},
+        {"USEDATABASE 0", [](const GameSettings& g) { return !g.useDatabase.load(); }},
+        {"MAX_MEMORY 0", [](const GameSettings& g) { return g.maxMemory == DEFAULT_MAX_MEMORY; }},
+        {"MAX_MEMORY -100", [](const GameSettings& g) { return g.maxMemory == DEFAULT_MAX_MEMORY; }},
+        {"PARAMS 11111 1 1111 1111 1 11 1 111111 ",
+         [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF && g.parameterSet.values[7] == 63; }},
+        {"PARAMS X0000", [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF; }},
+        {"RULE 4", [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF && g.maxDepth == 12; }},
+        {"TIMEOUT_TURN junk", [](const GameSettings& g) { return g.timeoutTurn == -20; }},
+    };
+    for (const Step& step : steps) {
+        applyInfo(*game, step.args);
+        EXPECT_TRUE(step.holds(s)) << step.args;
+    }
+}
+
+TEST(ApplyInfo, NewGameStartsWithTheDefaultParameters) {
+    auto game = newGame();
+    EXPECT_EQ(game->settings.parameterSet.values, (Values{15, 0, 5, 4, 1, 0, 1, 20}));
+    EXPECT_EQ(game->settings.maxDepth, 28);
+    EXPECT_EQ(game->settings.maxMemory, 5'242'880u);
+}
+
+TEST(HashSize, ClampedKibibytesFromTheLow32Bits) {
+    struct Case {
+        int64_t value;
+        uint64_t bytes;
+    } cases[] = {
+        {100, 262144},           {256, 262144},         {1024, 1048576},
+        {0, 262144},             {67108864, 68719476736}, {67108865, 68719476736},
+        {-5, 68719476736},       // 4294967291 KiB
+        {4294967296LL + 300, 307200},
+        {INT64_MAX, 68719476736},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hashSizeBytes(c.value), c.bytes) << c.value;
+}
+
+TEST(CautionFactor, AboveTheLargestFallsBackToTheDefault) {
+    struct Case {
+        int64_t value;
+        int factor;
+    } cases[] = {{0, 0}, {1, 1}, {4, 4}, {5, 2}, {7, 2}, {-1, 2}, {INT64_MAX, 2}};
+    for (const Case& c : cases) EXPECT_EQ(cautionFactorFor(c.value), c.factor) << c.value;
+}
+
+TEST(ApplyInfo, CautionFactorRebuildsTheReductionTables) {
+    auto game = newGame();
+    auto snapshot = [] {
+        std::vector<int8_t> bytes(sizeof(reductionZW) + sizeof(reductionPV));
+        std::memcpy(bytes.data(), reductionZW, sizeof(reductionZW));
+        std::memcpy(bytes.data() + sizeof(reductionZW), reductionPV, sizeof(reductionPV));
+        return bytes;
+    };
+    buildReductionTables(0);
+    const auto factor0 = snapshot();
+    buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    const auto factor2 = snapshot();
+    ASSERT_NE(factor0, factor2);
+
+    applyInfo(*game, "CAUTION_FACTOR 0");
+    EXPECT_EQ(snapshot(), factor0);
+    applyInfo(*game, "CAUTION_FACTOR 7");
+    EXPECT_EQ(snapshot(), factor2);
+    applyInfo(*game, "CAUTION_FACTOR 0");
+    applyInfo(*game, "CAUTION_FACTOR -1");
+    EXPECT_EQ(snapshot(), factor2);
+}
+
+TEST(ApplyInfo, ThreadNumLeavesOneSearchThread) {
+    auto game = newGame();
+    threadPool.resizePool(1, 3);
+    applyInfo(*game, "THREAD_NUM 8");
+    EXPECT_EQ(threadPool.count(), 1u);
+    EXPECT_EQ(threadPool.multiPV, 3u);  // kept
+    applyInfo(*game, "THREAD_NUM 0");
+    EXPECT_EQ(threadPool.count(), 1u);
+    threadPool.resizePool(1, 1);
+}
+
+TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {
+    auto game = newGame();
+    const uint64_t footprint = engineFootprintBytes(nullptr);
+    // The pattern tables and three Positions alone take more than 90 MiB.
+    EXPECT_GT(footprint, uint64_t(90) << 20);
+
+    constexpr uint64_t MIB = uint64_t(1) << 20;
+    for (uint64_t budget : std::initializer_list<uint64_t>{350 * MIB, uint64_t(367001600), 200 * MIB, footprint + 64 * MIB, footprint + 64 * MIB + 1}) {
+        applyInfo(*game, "MAX_MEMORY " + std::to_string(budget));
+        EXPECT_EQ(game->settings.maxMemory, budget);
+        const uint64_t table = transpositionTable.sizeInBytes();
+        EXPECT_LT(table + footprint, budget) << budget;
+        // The largest power of two below what is left: twice the table would not fit.
+        EXPECT_GE(2 * table + footprint, budget) << budget;
+        EXPECT_EQ(table & (table - 1), 0u);
+    }
+    // A budget the engine alone exceeds leaves the smallest table.
+    applyInfo(*game, "MAX_MEMORY " + std::to_string(80 * MIB));
+    EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
+    applyInfo(*game, "MAX_MEMORY 0");  // changes nothing
+    EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
+    EXPECT_EQ(game->settings.maxMemory, 80 * MIB);
+
+    applyInfo(*game, "HASH_SIZE 1024");  // a table size asked for directly is taken as it is
+    EXPECT_EQ(transpositionTable.sizeInBytes(), 512u * 1024);
+    transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
+}
+
+TEST(MaxMemory, AnOpenDatabaseCountsAgainstTheBudget) {
+    auto game = newGame();
+    PositionDatabase database;
+    const uint64_t empty = engineFootprintBytes(&database);
+    for (uint32_t i = 0; i < 200; ++i) {
+        const Move moves[] = {squareOf(i / 15, i % 15) | OWN};
+        database.Merge(PositionDatabase::MakeKey(moves, 1, 15, 15));
+    }
+    ASSERT_GT(database.count(), 20u);  // symmetric single stones share records
+    EXPECT_GE(engineFootprintBytes(&database), empty + database.count() * 12);
+    EXPECT_EQ(engineFootprintBytes(nullptr) + database.memoryBytes(), engineFootprintBytes(&database));
+}
