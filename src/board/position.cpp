@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "board/threats.h"
@@ -13,7 +14,7 @@ namespace {
 
 constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
 constexpr uint32_t THREAT_LINE_CODE = 4;     // LineCodes above this make a threat entry
-constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, threats);
+constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, savedCount);
 
 // Lines of each family in Position::lines.
 constexpr int FIRST_COLUMN_LINE = 0;                                   // family 1, one per x
@@ -36,8 +37,10 @@ void removeThreat(ThreatList& list, uint32_t id) {
     }
 }
 
-// A ThreatEntry without its SquareCode: the LineCell value with the key points and level.
-ThreatEntry threatEntryOf(Move cellValue, uint32_t info) { return cellValue | (info & 0x1FFF) << 14; }
+// A ThreatEntry: the LineCell value with the key points, level and SquareCode.
+ThreatEntry threatEntryOf(Move cellValue, uint32_t info, uint32_t code) {
+    return cellValue | (info & 0x1FFF) << 14 | code << 27;
+}
 
 void copyThreats(ThreatList& to, const ThreatList& from) {
     to.count = from.count;
@@ -58,16 +61,6 @@ uint8_t hasFourFrom(const uint16_t* counts) {
     return 0;
 }
 
-struct SquareSet {
-    uint64_t bits[BOARD_CAPACITY / 64] = {};
-    bool insert(Square s) {
-        const uint64_t bit = uint64_t(1) << (s & 63);
-        if (bits[s >> 6] & bit) return false;
-        bits[s >> 6] |= bit;
-        return true;
-    }
-};
-
 }  // namespace
 
 void Position::create(uint32_t x, uint32_t y) {
@@ -86,9 +79,39 @@ void Position::reset() {
 }
 
 void Position::setRestrictedSide(uint32_t colour) {
+    const bool changed = colour != restrictedColor;
     restrictedColor = colour;
     patterns = patternTableFor(colour);
     masks = updateMaskTableFor(colour);
+    if (changed) replayUnderCurrentTables();
+}
+
+void Position::replayUnderCurrentTables() {
+    uint32_t moves[HISTORY_CAPACITY];
+    const uint64_t count = moveCount;
+    std::memcpy(moves, history, count * sizeof(uint32_t));
+    uint32_t area[26];
+    std::memcpy(area, current->candidateRows, sizeof(area));
+    const uint8_t side = ownToMove;
+    const uint64_t sideKey = current->key ^ stonesKey();
+    const uint64_t nodeCount = nodes;
+    clearBoard();
+    for (uint64_t k = 0; k < count; ++k) {
+        const uint64_t key = current->key ^ stoneKey(moves[k]);
+        pushRecord(0);
+        current->key = key;
+        placeStone(moves[k]);
+    }
+    for (int row = 0; row < 26; ++row) current->candidateRows[row] |= area[row];
+    current->key ^= sideKey;
+    ownToMove = side;
+    nodes = nodeCount;
+}
+
+uint64_t Position::stonesKey() const {
+    uint64_t key = 0;
+    for (uint64_t k = 0; k < moveCount; ++k) key ^= stoneKey(history[k]);
+    return key;
 }
 
 void Position::clearBoard() {
@@ -105,6 +128,8 @@ void Position::clearBoard() {
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
+    std::memset(refreshStamp, 0, sizeof(refreshStamp));
+    refreshGeneration = 0;
     for (auto& perSquare : slots)
         for (PatternEntry& e : perSquare) e = EMPTY_SLOT;
     initLines();
@@ -194,11 +219,13 @@ void Position::computeBonus() {
 }
 
 void Position::pushRecord(Move deferred) {
+    assert(current->deferredMove == 0);
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
     copyThreats(to.threats[0], from.threats[0]);
     copyThreats(to.threats[1], from.threats[1]);
+    std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     to.savedCount = 0;
     to.deferredMove = deferred;
     current = &to;
@@ -221,73 +248,96 @@ void Position::placeStone(Move move) {
     board[s] = colour;
     emptyRows[xOf(s)] &= ~(1u << yOf(s));
 
-    SquareSet collected;
+    // A square is collected once per stone: its stamp is this stone's generation.
+    if (++refreshGeneration == 0) {
+        std::memset(refreshStamp, 0, sizeof(refreshStamp));
+        refreshGeneration = 1;
+    }
+    const uint32_t generation = refreshGeneration;
+    auto collect = [&](Square q) {
+        if (refreshStamp[q] == generation) return false;
+        refreshStamp[q] = generation;
+        return true;
+    };
     uint32_t changed = 0;
     int savedSlots = 0;
     ThreatList& ownThreats = st.threats[0];
     ThreatList& opponentThreats = st.threats[1];
 
+    // The table reads dominate: set all four lines first and prefetch the
+    // entries and masks, then the masked cells' entries, so that the misses
+    // overlap instead of following one another.
+    uint32_t windows[DIRECTION_COUNT];
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        link.line->word |= cellMasks[link.index].value[cellCode(colour)];
+        windows[d] = windowAt(link.line->word, link.index);
+        __builtin_prefetch(&patterns[windows[d]]);
+        __builtin_prefetch(&masks[windows[d]]);
+    }
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        const uint32_t mask = masks[windows[d]];
+        st.updateMasks[d] = UpdateMask(mask);
+        for (uint32_t m = mask; m; m &= m - 1)
+            __builtin_prefetch(&patterns[windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5)]);
+    }
+
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         Line& line = *link.line;
         const uint32_t i = link.index;
-        line.word |= cellMasks[i].value[cellCode(colour)];
-        const uint32_t window = windowAt(line.word, i);
         const PatternEntry old = slots[s][d];
         st.savedSlots[savedSlots++] = old;
         if (lineCode(old, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
         if (lineCode(old, OPPONENT) > THREAT_LINE_CODE)
             removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
-        slots[s][d] = patterns[window];
+        slots[s][d] = patterns[windows[d]];
 
-        uint32_t mask = masks[window];
-        st.updateMasks[d] = UpdateMask(mask);
-        for (; mask; mask &= mask - 1) {
+        for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
-            if (collected.insert(q)) st.changedSquares[changed++] = q;
+            if (collect(q)) st.changedSquares[changed++] = q;
             const PatternEntry e = patterns[windowAt(line.word, t)];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
             if (lineCode(before, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, cell.ownMove);
             if (lineCode(e, OWN) > THREAT_LINE_CODE)
-                ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN));
+                ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]);
             if (lineCode(before, OPPONENT) > THREAT_LINE_CODE) removeThreat(opponentThreats, cell.opponentMove);
             if (lineCode(e, OPPONENT) > THREAT_LINE_CODE)
                 opponentThreats.entries[opponentThreats.count++] =
-                    threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT));
+                    threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]);
             *cell.slot = e;
         }
     }
-    if (collected.insert(s)) st.changedSquares[changed++] = s;
+    if (collect(s)) st.changedSquares[changed++] = s;
 
-    // The restricted colour's double threes, four-threes and open fours depend
-    // on other squares' lines (is the three's straight-four point itself
-    // playable?), so their codes can change although their own lines did not.
-    // Every such square has raw code 6, 7 or 8 and is in the threat list.
-    const int r = colourIndex(restrictedColor);
-    const ThreatList& restrictedThreats = st.threats[r];
-    const uint32_t shift = 8 * uint32_t(r);
-    for (uint32_t k = 0; k < restrictedThreats.count; ++k) {
-        const Square q = restrictedThreats.entries[k] & SQUARE_MASK;
-        const PatternEntry* sl = slots[q];
-        const uint32_t raw = combo(uint32_t(sl[0] >> shift) & 0xFF, uint32_t(sl[1] >> shift) & 0xFF,
-                                   uint32_t(sl[2] >> shift) & 0xFF, uint32_t(sl[3] >> shift) & 0xFF);
-        if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR && collected.insert(q))
-            st.changedSquares[changed++] = q;
-    }
+    // The restricted colour's codes that hang on other squares' lines (is a
+    // three's straight-four point itself playable?) can change although their
+    // own lines did not: every stone retests them all, whoever played it.
+    // Whether a code hangs on others changes only with its own lines, so the
+    // list is renewed from the collected squares.
+    for (uint32_t k = 0; k < st.testedCount; ++k)
+        if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
+    st.testedCount = 0;
 
+    uint32_t codeChanges[2] = {0, 0};
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
-        st.savedCodes[k][0] = codes[0];
-        st.savedCodes[k][1] = codes[1];
-        --st.codeCount[0][codes[0]];
-        --st.codeCount[1][codes[1]];
-        computeSquareCodes(*this, q, codes);
-        ++st.codeCount[0][codes[0]];
-        ++st.codeCount[1][codes[1]];
+        const uint8_t before[2] = {codes[0], codes[1]};
+        st.savedCodes[k][0] = before[0];
+        st.savedCodes[k][1] = before[1];
+        if (computeSquareCodes(*this, q, codes))
+            st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        for (int c = 0; c < 2; ++c) {
+            if (codes[c] == before[c]) continue;
+            ++codeChanges[c];
+            --st.codeCount[c][before[c]];
+            ++st.codeCount[c][codes[c]];
+        }
     }
     st.savedCount = changed;
 
@@ -297,8 +347,10 @@ void Position::placeStone(Move move) {
     const int32_t value = 7 * scores + bonus[s];
     st.evalSum += colour == OWN ? value : -value;
 
-    stampCodes(ownThreats, squareCodes, 0);
-    stampCodes(opponentThreats, squareCodes, 1);
+    // Entries enter the lists carrying their square's code from before this
+    // stone, so the lists need restamping only where a code changed.
+    if (codeChanges[0]) stampCodes(ownThreats, squareCodes, 0);
+    if (codeChanges[1]) stampCodes(opponentThreats, squareCodes, 1);
     st.hasFour[0] = hasFourFrom(st.codeCount[0]);
     st.hasFour[1] = hasFourFrom(st.codeCount[1]);
 
@@ -349,6 +401,7 @@ void Position::undoNullMove() {
 }
 
 void Position::pushDeferredMove(Move move) {
+    assert(current->deferredMove == 0);
     StateRecord& next = *(current + 1);
     next.key = current->key ^ stoneKey(move);
     next.deferredMove = move;

@@ -67,15 +67,22 @@ struct StateRecord {
     uint8_t hasFour[2];
     UpdateMask updateMasks[DIRECTION_COUNT];
     uint64_t key;
-    // Everything above is copied as one block when a record is pushed.
-    ThreatList threats[2];
-    Square changedSquares[MAX_CHANGED_SQUARES];
-    uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
+    uint32_t testedCount;  // entries in forbiddenTested
+    // Everything above is copied as one block when a record is pushed; the
+    // lists below only up to their counts. The small per-stone arrays come
+    // before the long threat lists so that a move touches few pages.
     uint32_t savedCount;
     Move deferredMove;
     // The slots the stone overwrote, in the order of the stone's own slot and
     // its masked cells per direction 0..3; undo writes them back.
     PatternEntry savedSlots[MAX_SAVED_SLOTS];
+    Square changedSquares[MAX_CHANGED_SQUARES];
+    uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
+    // The restricted colour's empty squares whose SquareCodes hang on other
+    // squares' lines (raw code 6 or 7, or 8 with two threes and at most one
+    // four): every stone retests them.
+    uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
+    ThreatList threats[2];
 };
 
 class Position {
@@ -89,7 +96,8 @@ public:
     // Empty board, OWN to move and restricted.
     void reset();
     // Renju rules bind `colour`; this Position reads the matching table copy.
-    // Nothing is recomputed: call it on an empty board or before a rebuild.
+    // A change rebuilds the slots from that copy, replaying the stones already
+    // down in their order (there must be no passes or deferred moves on the stack).
     void setRestrictedSide(uint32_t colour);
     // The square must be empty and on the board; the colour bits name the mover.
     void doMove(Move move);
@@ -98,7 +106,9 @@ public:
     void doNullMove();
     void undoNullMove();
     // Records a move (key and side) without placing it; undoMove takes it back
-    // whether or not it was applied.
+    // whether or not it was applied. Until applyDeferredMove only the key and
+    // the side to move are valid: nothing may be pushed on top of it, and the
+    // counts, threat lists and candidate area must not be read.
     void pushDeferredMove(Move move);
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).
@@ -155,8 +165,15 @@ public:
     uint32_t boardSnapshot[SLOT_CAPACITY];
 
 private:
+    // Generation stamps that collect each refreshed square once per stone.
+    uint32_t refreshStamp[BOARD_CAPACITY];
+    uint32_t refreshGeneration = 0;
+
     // reset() without touching the restricted side.
     void clearBoard();
+    void replayUnderCurrentTables();
+    // XOR of the keys of the moves in history.
+    uint64_t stonesKey() const;
     void initLines();
     void computeBonus();
     void pushRecord(Move deferred);

@@ -47,7 +47,9 @@ bool candidatesCover(const StateRecord& st, Square s) {
 
 std::vector<std::string> verifyPosition(const Position& pos) {
     std::vector<std::string> diffs;
-    const StateRecord& st = *pos.current;
+    // A move pushed but not yet applied leaves the board and its bookkeeping
+    // as they were: they are read from the record below it.
+    const StateRecord& st = pos.current->deferredMove ? *(pos.current - 1) : *pos.current;
 
     if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTableFor(pos.restrictedColor))
         report(diffs, "pattern tables do not match the restricted colour");
@@ -79,7 +81,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // Key: the stones and the moves pushed but not placed, up to the side key.
     for (const StateRecord* r = pos.states + 1; r <= pos.current; ++r)
         if (r->deferredMove) stoneKeys ^= stoneKey(r->deferredMove);
-    const uint64_t keyDiff = st.key ^ stoneKeys;
+    const uint64_t keyDiff = pos.current->key ^ stoneKeys;
     if (keyDiff != 0 && keyDiff != SIDE_KEY) report(diffs, "key does not match the stones");
 
     // Lines.
@@ -100,6 +102,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // Slots of empty squares, SquareCodes, counts and threat lists.
     uint16_t counts[2][SQUARE_CODE_COUNT] = {};
     std::vector<ThreatEntry> expected[2];
+    std::vector<uint16_t> tested;
     for (uint32_t x = 0; x < pos.xSize; ++x) {
         for (uint32_t y = 0; y < pos.ySize; ++y) {
             const Square s = squareOf(x, y);
@@ -117,7 +120,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 }
                 if (!slotsRight) continue;
                 uint8_t fresh[2];
-                computeSquareCodes(pos, s, fresh);
+                if (computeSquareCodes(pos, s, fresh)) tested.push_back(uint16_t(s));
                 for (int c = 0; c < 2; ++c)
                     if (fresh[c] != pos.squareCodes[s][c])
                         report(diffs, "SquareCode of ", squareName(s), " colour ", c, ": ", int(pos.squareCodes[s][c]),
@@ -136,16 +139,12 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 const uint8_t code = pos.squareCodes[s][stone];
                 if (pos.squareCodes[s][1 - stone] != 0 || (code != 0 && code != CODE_FIVE_ON_BOARD))
                     report(diffs, "SquareCodes of the stone at ", squareName(s));
-                if (code == CODE_FIVE_ON_BOARD) {
-                    // A five stays a five: the fresh lines must still show it.
-                    bool five = false;
-                    for (int d = 0; d < DIRECTION_COUNT; ++d)
-                        five |= lineCode(pos.patterns[pos.windowOf(s, d)], pos.board[s]) == LINE_FIVE_ON_BOARD;
-                    if (!five) report(diffs, "stone at ", squareName(s), " marked as part of a five");
-                }
             }
         }
     }
+    std::vector<uint16_t> listed(st.forbiddenTested, st.forbiddenTested + st.testedCount);
+    std::sort(listed.begin(), listed.end());
+    if (listed != tested) report(diffs, "squares awaiting the forbidden test: ", listed.size(), " expected ", tested.size());
     if (std::memcmp(counts, st.codeCount, sizeof(counts)) != 0) report(diffs, "codeCount differs from the codes");
     for (int c = 0; c < 2; ++c) {
         uint8_t four = 0;
@@ -190,6 +189,9 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
     if (sa.evalSum != sb.evalSum) report(diffs, "evalSum ", sa.evalSum, " vs ", sb.evalSum);
     if (sa.hasFour[0] != sb.hasFour[0] || sa.hasFour[1] != sb.hasFour[1]) report(diffs, "hasFour");
     if (sa.key != sb.key) report(diffs, "key");
+    if (sa.testedCount != sb.testedCount ||
+        !std::equal(sa.forbiddenTested, sa.forbiddenTested + sa.testedCount, sb.forbiddenTested))
+        report(diffs, "squares awaiting the forbidden test");
     for (int c = 0; c < 2; ++c)
         if (sa.threats[c].count != sb.threats[c].count ||
             !std::equal(sa.threats[c].entries, sa.threats[c].entries + sa.threats[c].count, sb.threats[c].entries))

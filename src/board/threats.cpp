@@ -43,15 +43,23 @@ const ThreeShape& threeShapeOf(uint32_t cells, uint32_t stoneCode) {
 
 bool isThreeCode(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
 
-uint32_t comboOf(const PatternEntry* sl, uint32_t colour) {
-    return combo(lineCode(sl[0], colour), lineCode(sl[1], colour), lineCode(sl[2], colour),
-                 lineCode(sl[3], colour));
+// ComboTable indices of both colours' four LineCodes (each below 16), built
+// straight from the LineCode bytes of the four slots.
+uint32_t ownComboIndex(const PatternEntry* sl) {
+    return uint32_t(sl[0] & 0xF) | uint32_t(sl[1] & 0xF) << 4 | uint32_t(sl[2] & 0xF) << 8 |
+           uint32_t(sl[3] & 0xF) << 12;
+}
+uint32_t opponentComboIndex(const PatternEntry* sl) {
+    return uint32_t(sl[0] >> 8 & 0xF) | uint32_t(sl[1] >> 4 & 0xF0) | uint32_t(sl[2] & 0xF00) |
+           uint32_t(sl[3] << 4 & 0xF000);
 }
 
-// Refines the restricted colour's raw code 6, 7 or 8.
-uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw) {
+// Refines the restricted colour's raw code 6, 7 or 8. `dependsOnOthers`
+// tells whether the answer looked at other squares (through realThrees).
+uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers) {
     const uint32_t r = pos.restrictedColor;
     const PatternEntry* sl = pos.slots[s];
+    dependsOnOthers = false;
     if (raw == CODE_OPEN_FOUR) {
         int fours = 0, threes = 0;
         for (int d = 0; d < DIRECTION_COUNT; ++d) {
@@ -60,11 +68,11 @@ uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw) {
         }
         if (fours >= 2) return CODE_FORBIDDEN;
         if (threes <= 1) return CODE_OPEN_FOUR;
-        VisitedSquares visited;
-        return realThrees(pos, s, -1, visited) <= 1 ? CODE_OPEN_FOUR : CODE_FORBIDDEN;
     }
+    dependsOnOthers = true;
     VisitedSquares visited;
     const int n = realThrees(pos, s, -1, visited);
+    if (raw == CODE_OPEN_FOUR) return n <= 1 ? CODE_OPEN_FOUR : CODE_FORBIDDEN;
     if (n >= 2) return CODE_FORBIDDEN;
     if (raw == CODE_FOUR_THREE) return n == 0 ? CODE_FOUR_PLUS : CODE_FOUR_THREE;
     return n == 0 ? CODE_NOTHING : CODE_THREE_PLUS;  // raw double three
@@ -114,15 +122,17 @@ bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquar
     return noDoubleThree && notOverline;
 }
 
-void computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
+bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
     const PatternEntry* sl = pos.slots[s];
-    const uint32_t r = pos.restrictedColor;
-    const uint32_t u = otherColour(r);
-    uint32_t restricted = comboOf(sl, r);
-    if (restricted >= CODE_DOUBLE_THREE && restricted <= CODE_OPEN_FOUR)
-        restricted = refineRestricted(pos, s, restricted);
-    codes[colourIndex(r)] = uint8_t(restricted);
-    codes[colourIndex(u)] = uint8_t(comboOf(sl, u));
+    const uint8_t own = comboTable[ownComboIndex(sl)];
+    const uint8_t opponent = comboTable[opponentComboIndex(sl)];
+    const int r = colourIndex(pos.restrictedColor);
+    const uint8_t raw = r == 0 ? own : opponent;
+    codes[0] = own;
+    codes[1] = opponent;
+    bool dependsOnOthers = false;
+    if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR) codes[r] = refineRestricted(pos, s, raw, dependsOnOthers);
+    return dependsOnOthers;
 }
 
 std::vector<Square> forbiddenSquares(const Position& pos) {

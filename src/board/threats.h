@@ -9,22 +9,26 @@
 
 namespace vostrel {
 
-// One bit per Square: the squares a forbidden-move test has already examined.
+// The squares a forbidden-move test has already examined. A test visits only
+// a handful, so a short list beats clearing a bit set of every Square.
 struct VisitedSquares {
-    uint64_t bits[BOARD_CAPACITY / 64] = {};
+    uint32_t count = 0;
+    uint16_t squares[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     // Marks `s`; false when it was marked already.
     bool mark(Square s) {
-        const uint64_t bit = uint64_t(1) << (s & 63);
-        if (bits[s >> 6] & bit) return false;
-        bits[s >> 6] |= bit;
+        for (uint32_t k = 0; k < count; ++k)
+            if (squares[k] == s) return false;
+        squares[count++] = uint16_t(s);
         return true;
     }
 };
 
 // Both colours' SquareCodes of `s` from the Position's current slots:
 // [colourIndex]. The restricted colour's double threes, double fours and
-// overlines become CODE_FORBIDDEN.
-void computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
+// overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
+// code was read off other squares' lines too (the realThrees test), so that
+// it can change while the lines through `s` stay as they are.
+bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
 
 // Directions other than `excluded` (-1 for none) in which the restricted colour
 // playing `s` makes a three that can still become a straight four.

@@ -28,7 +28,7 @@ const char* logLabel(int level);
 // The full entry: "<file>:<line>, <routine>(): " then the formatted message.
 void logEntry(int level, const char* file, unsigned line, const char* function, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
-// An entry without a source location.
+// An entry without a source location; written whatever the level.
 void logText(int level, const std::string& text);
 // Appends a finished line to today's file (and echoes it when echo is on).
 void appendToLogFile(const std::string& line);

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -87,6 +86,7 @@ int startEngine(int argc, char** argv) {
     initLogger(options.logLevel);
 
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    // The pattern tables every Position reads, then the combined square-code table.
     initPatternTables();
     initComboTable();
     // The pool never holds more than one search thread; negative requests count as one.

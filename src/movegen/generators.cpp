@@ -141,8 +141,7 @@ void trapPoints(const Position& pos, Square s, MoveWriter& w) {
     constexpr uint32_t themShift = cellCode(Them) - 1;  // opponent stone = shape value << themShift
     for (uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
         if (!isThreeLine(lineCode(pos.slot(s, int(d)), Them))) continue;
-        const SquareLink& link = pos.links[s][d];
-        const uint32_t window = windowAt(link.line->word, link.index);
+        const uint32_t window = pos.windowOf(s, int(d));
         const int* offsets = TRAP_FALLBACK_OFFSETS;
         for (const TrapShape& shape : TRAP_SHAPES) {
             if ((window & shape.mask) == (shape.value << themShift)) {
@@ -317,7 +316,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     MoveWriter w{out, limit};
     const ThreatList& mine = pos.threatsOf(Us);
     const ThreatList& theirs = pos.threatsOf(Them);
-    const bool moverHasFour = pos.current->hasFour[colourIndex(Us)] != 0;
+    const bool moverHasFour = pos.hasFourOf(Us);
 
     // A restricted mover loses its forbidden squares; if nothing is left it
     // falls back on every candidate square.

@@ -1,5 +1,6 @@
 #include "search/thread.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "search/driver.h"
@@ -104,6 +105,7 @@ uint64_t ThreadPool::nodesSearched() const {
 
 void ThreadPool::beginSearch(const Position& position, const SearchLimits& limits, SearchHost* host,
                              bool ponder) {
+    assert(!threads.empty());
     SearchThread& main = mainThread();
     main.awaitSearchEnd();
     main.clockCountdown = CLOCK_CHECK_INTERVAL;

@@ -179,3 +179,25 @@ TEST(DispatchLine, YxCommandsSwitchTheGuiNotationOn) {
         EXPECT_EQ(game.position->yxMode, c.yxMode) << c.line;
     }
 }
+
+TEST(DispatchLine, WhilePonderingOnlyInfoLeavesThePonderSearchAlone) {
+    struct Case {
+        const char* line;
+        std::string output;
+        bool keepsPonderMove;
+    } cases[] = {
+        {"INFO TIMEOUT_TURN 500", "", true},
+        {"ABOUT", identificationLine() + "\n", false},
+        {"foo", "UNKNOWN FOO\n", false},
+    };
+    for (const Case& c : cases) {
+        Game game(InputSource::NONE);
+        game.searching = true;
+        game.pondering = true;
+        game.ponderMove = squareOf(8, 8) | OPPONENT;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(dispatchLine(game, c.line)) << c.line;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.line;
+        EXPECT_EQ(game.ponderMove != NO_MOVE, c.keepsPonderMove) << c.line;
+    }
+}

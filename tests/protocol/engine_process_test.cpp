@@ -11,7 +11,12 @@ using namespace vostrel::test;
 
 namespace {
 
+// How soon the engine must end once its input has ended, counted from a moment
+// when start-up (table building included) is over.
 constexpr Milliseconds EXIT_DEADLINE = 1000ms;
+
+// Returns once the engine has finished starting and reads its input.
+void waitUntilReady(EngineProcess& engine) { ASSERT_EQ(engine.exchange({}), Lines{}); }
 
 const std::string& about() { return identificationLine(); }
 
@@ -41,11 +46,10 @@ TEST(EngineLoop, RepliesToLines) {
         {"YXSWAP2STEP2 writes nothing", {"YXSWAP2STEP2"}, {}},
         {"replies come in order", {"x", "ABOUT", "y"}, {"UNKNOWN X", about(), "UNKNOWN Y"}},
     };
-    for (const Case& c : cases) {
-        EngineProcess engine;
-        EXPECT_EQ(engine.exchange(c.send), c.expect) << c.name;
-        EXPECT_EQ(engine.finish(), 0) << c.name;
-    }
+    // One engine for the whole table: none of these lines changes any state.
+    EngineProcess engine;
+    for (const Case& c : cases) EXPECT_EQ(engine.exchange(c.send), c.expect) << c.name;
+    EXPECT_EQ(engine.finish(), 0);
 }
 
 TEST(EngineLoop, AboutThenEndPrintsOnlyTheIdentification) {
@@ -59,6 +63,7 @@ TEST(EngineLoop, AboutThenEndPrintsOnlyTheIdentification) {
 
 TEST(EngineLoop, LinesAfterEndAreNeverRead) {
     EngineProcess engine;
+    waitUntilReady(engine);
     engine.sendRaw("end\nABOUT\n");  // stdin stays open: END alone must end the engine
     EXPECT_EQ(engine.waitExit(EXIT_DEADLINE), 0);
     EXPECT_EQ(engine.remainingOutput(), "");
@@ -67,6 +72,7 @@ TEST(EngineLoop, LinesAfterEndAreNeverRead) {
 TEST(EngineLoop, EndWithBlanksEndsTheLoopWhileInputStaysOpen) {
     // "END " does not stop the reader, which is still waiting for input when the engine ends.
     EngineProcess engine;
+    waitUntilReady(engine);
     engine.send("END ");
     EXPECT_EQ(engine.waitExit(EXIT_DEADLINE), 0);
 }
@@ -77,13 +83,14 @@ TEST(EngineLoop, EndOfInputEndsTheEngineLikeEnd) {
         std::string input;
         Lines expect;
     } cases[] = {
-        {"no input at all", "", {}},
+        {"no further input", "", {}},
         {"after a command", "ABOUT\n", {about()}},
         {"last line without a line feed", "ABOUT", {about()}},
         {"after several lines", "x\nABOUT\n\n", {"UNKNOWN X", about(), "UNKNOWN "}},
     };
     for (const Case& c : cases) {
         EngineProcess engine;
+        waitUntilReady(engine);
         engine.sendRaw(c.input);
         EXPECT_EQ(engine.finish(EXIT_DEADLINE), 0) << c.name;
         Lines lines;
@@ -91,6 +98,12 @@ TEST(EngineLoop, EndOfInputEndsTheEngineLikeEnd) {
         EXPECT_EQ(lines, c.expect) << c.name;
         EXPECT_EQ(engine.remainingOutput(), "") << c.name;
     }
+}
+
+TEST(EngineStartup, InputClosedBeforeStartUpEndsTheEngine) {
+    EngineProcess engine;
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(engine.remainingOutput(), "");
 }
 
 TEST(EngineStartup, CreatesTheLogDirectoryInAnEmptyWorkingDirectory) {

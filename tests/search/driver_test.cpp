@@ -4,17 +4,18 @@
 
 #include <chrono>
 #include <memory>
-#include <regex>
 #include <thread>
 
 #include "search/recording_host.h"
 #include "search/reductions.h"
 #include "search/search_test_util.h"
 #include "search/thread.h"
+#include "search/text_match.h"
 #include "search/tt.h"
 
 using namespace vostrel;
 using vostrel::testing::positionFrom;
+using vostrel::testing::matchesPattern;
 using vostrel::testing::RecordingHost;
 
 namespace {
@@ -132,6 +133,30 @@ TEST_F(DriverTest, PonderSearchWaitsForTheHitThenEndsOnTime) {
     EXPECT_GE(hitAt - limits.startTime, 400);
 }
 
+TEST_F(DriverTest, NodeLimitIsCheckedEveryFewNodes) {
+    auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
+    SearchLimits limits;
+    limits.nodes = 5000;  // the clock is read every 4 nodes
+    searchToEnd(*pos, limits);
+    EXPECT_GE(threadPool.nodesSearched(), 5000u);
+    EXPECT_LT(threadPool.nodesSearched(), 5200u);
+    EXPECT_GT(main().finishedDepth, 0);
+}
+
+TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
+    threadPool.resizePool(8, 3);
+    EXPECT_EQ(threadPool.count(), 1u);
+    EXPECT_EQ(threadPool.multiPV, 3u);
+    threadPool.resizePool(0, 1);
+    EXPECT_EQ(threadPool.count(), 0u);
+    threadPool.resizePool(-2, 1);
+    EXPECT_EQ(threadPool.count(), 1u);
+    // The new thread is idle and searches at once.
+    auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
+    searchToEnd(*pos, depthLimit(2));
+    EXPECT_EQ(main().finishedDepth, 2);
+}
+
 TEST_F(DriverTest, FiveOnTheBoardAnswersMoveZero) {
     const std::vector<std::string> rows = {
         ".........", ".ooooo...", ".........", "..x.x.x..", ".........",
@@ -153,8 +178,7 @@ TEST_F(DriverTest, AnswersThroughTheHostInOrder) {
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[0], "searching on");  // raised by beginSearch before the wake-up
     EXPECT_EQ(events[1], "searching on");
-    EXPECT_TRUE(std::regex_match(events[2], std::regex("MESSAGE depth 5-\\d+ ev -?\\d+ n \\d+k? n/ms \\d+ tm \\d+ pv( [XO][a-o]\\d+)+")))
-        << events[2];
+    EXPECT_TRUE(matchesPattern(events[2], "MESSAGE depth 5-# ev # n #* n/ms # tm # pv X*")) << events[2];
     EXPECT_EQ(events[3], "answer");
     EXPECT_EQ(events[4], "store");
     EXPECT_EQ(host.answer, main().rootCandidates[0].pv[0]);
@@ -174,7 +198,7 @@ TEST_F(DriverTest, RealtimeReportInGuiModeWithDetails) {
         ++refreshes;
         EXPECT_EQ(events[i - 1].rfind("MESSAGE depth " + std::to_string(refreshes) + "-", 0), 0u);
         ASSERT_LT(i + 1, events.size());
-        EXPECT_TRUE(std::regex_match(events[i + 1], std::regex("MESSAGE REALTIME BEST \\d+,\\d+")));
+        EXPECT_TRUE(matchesPattern(events[i + 1], "MESSAGE REALTIME BEST #,#"));
     }
     EXPECT_EQ(refreshes, 3);
     const Square best = squareOfMove(host.realtimeBest);
@@ -240,13 +264,12 @@ protected:
 TEST_F(PvInfoTest, UnsearchedLinesShowThePreviousIteration) {
     threadPool.multiPV = 3;
     main().pvLine = 0;
-    EXPECT_TRUE(std::regex_match(pvInfo(main(), 1, 0, 200),
-                                 std::regex("depth 1-9 multipv 1 ev 30 n 25M n/ms \\d+ tm \\d+ pv Xe4 Ok10")));
+    EXPECT_TRUE(matchesPattern(pvInfo(main(), 1, 0, 200), "depth 1-9 multipv 1 ev 30 n 25M n/ms # tm # pv Xe4 Ok10"));
     const std::string two = pvInfo(main(), 2, 0, 100);
-    EXPECT_TRUE(std::regex_match(
-        two, std::regex("depth 2-9 multipv 1 ev 30 lowerbound n 25M n/ms \\d+ tm \\d+ pv Xe4 Ok10\n"
-                        "MESSAGE depth 1-9 multipv 2 ev 4 n 25M n/ms \\d+ tm \\d+ pv Xf4 Ok10\n"
-                        "MESSAGE depth 1-9 multipv 3 ev -M0 n 25M n/ms \\d+ tm \\d+ pv Xg4 Ok10")))
+    EXPECT_TRUE(matchesPattern(two,
+                               "depth 2-9 multipv 1 ev 30 lowerbound n 25M n/ms # tm # pv Xe4 Ok10\n"
+                               "MESSAGE depth 1-9 multipv 2 ev 4 n 25M n/ms # tm # pv Xf4 Ok10\n"
+                               "MESSAGE depth 1-9 multipv 3 ev -M0 n 25M n/ms # tm # pv Xg4 Ok10"))
         << two;
     main().pvLine = 1;
     EXPECT_NE(pvInfo(main(), 2, 0, 100).find("multipv 2 ev -2 upperbound n"), std::string::npos);
@@ -258,7 +281,7 @@ TEST_F(PvInfoTest, SingleLineAndGuiNotation) {
     main().position->yxMode = 1;
     main().position->nodes = 9999;
     const std::string text = pvInfo(main(), 7, -SCORE_INFINITE, SCORE_INFINITE);
-    EXPECT_TRUE(std::regex_match(text, std::regex("depth 7-9 ev 30 n 9999 n/ms \\d+ tm \\d+ pv e11 k5"))) << text;
+    EXPECT_TRUE(matchesPattern(text, "depth 7-9 ev 30 n 9999 n/ms # tm # pv e11 k5")) << text;
     // A search that took no measurable time still reports a speed.
     main().limits.startTime = nowMs() + 1000;
     EXPECT_NE(pvInfo(main(), 7, -SCORE_INFINITE, SCORE_INFINITE).find(" n/ms 9999 "), std::string::npos);

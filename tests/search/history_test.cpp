@@ -1,0 +1,107 @@
+// Updates of the history, pair-history and reply tables.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "search/history.h"
+
+using namespace vostrel;
+
+namespace {
+
+TEST(History, BonusRule) {
+    struct Case {
+        int entry, bonus, gravity, result;
+    } cases[] = {
+        {0, 10, HISTORY_GRAVITY, 320},
+        {10000, 323, HISTORY_GRAVITY, 10000 + 10336 - 9969},   // 3230000 / 324 = 9969.1
+        {-100, -7, HISTORY_GRAVITY, -100 - 224 + 2},           // -700 / 324 truncates to -2
+        {-100, 7, HISTORY_GRAVITY, -100 + 224 + 2},
+        {5000, 324, HISTORY_GRAVITY, 5000},                    // too large: unchanged
+        {5000, -400, HISTORY_GRAVITY, 5000},
+        {20000, 300, PAIR_HISTORY_GRAVITY, 20000 + 9600 - 6410},  // 6000000 / 936 = 6410.2
+    };
+    for (const Case& c : cases) {
+        int16_t e = int16_t(c.entry);
+        applyHistoryBonus(e, c.bonus, c.gravity);
+        EXPECT_EQ(e, c.result) << c.entry << " " << c.bonus;
+    }
+}
+
+// Repeated extreme bonuses keep the entries within 32 times the gravity.
+TEST(History, EntriesStayInRange) {
+    for (int gravity : {HISTORY_GRAVITY, PAIR_HISTORY_GRAVITY}) {
+        for (int sign : {1, -1}) {
+            int16_t e = 0;
+            int extreme = 0;
+            for (int k = 0; k < 2000; ++k) {
+                applyHistoryBonus(e, sign * MAX_HISTORY_BONUS, gravity);
+                extreme = std::max(extreme, std::abs(int(e)));
+            }
+            EXPECT_LE(extreme, 32 * gravity);
+            EXPECT_GT(extreme, 31 * gravity);
+        }
+    }
+}
+
+class StatisticsUpdate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        stats = std::make_unique<SearchStatistics>();
+        stats->clear();
+        // Earlier moves 1..7 plies back; the one 3 plies back was a null move.
+        for (int back = 1; back <= STACK_SENTINELS; ++back) {
+            SearchStackEntry& e = ss()[-back];
+            e.currentMove = back == 3 ? NULL_MOVE : Move(100 + back) | (back % 2 ? OPPONENT : OWN);
+            e.pairHistoryRow = back == 3 ? nullptr : stats->pairHistoryRowOf(e.currentMove);
+        }
+    }
+    int16_t rowEntry(int back, Move m) { return stats->pairHistoryRowOf(ss()[-back].currentMove)[moveIndex(m)]; }
+
+    std::unique_ptr<SearchStatistics> stats;
+    SearchStackEntry stack[STACK_SENTINELS + 1] = {};
+    SearchStackEntry* ss() { return stack + STACK_SENTINELS; }
+};
+
+TEST_F(StatisticsUpdate, PairHistoryReachesPlies1246) {
+    const Move m = squareOf(7, 7) | OWN;
+    adjustPairHistory(ss(), m, 10);
+    EXPECT_EQ(rowEntry(1, m), 320);
+    EXPECT_EQ(rowEntry(2, m), 320);
+    EXPECT_EQ(rowEntry(4, m), 320);
+    EXPECT_EQ(rowEntry(5, m), 0);
+    EXPECT_EQ(rowEntry(6, m), 160);  // half the bonus
+    EXPECT_EQ(rowEntry(7, m), 0);
+    // Half of an odd negative bonus truncates toward zero.
+    adjustPairHistory(ss(), squareOf(1, 1) | OWN, -5);
+    EXPECT_EQ(rowEntry(6, squareOf(1, 1) | OWN), -64);
+    // Rows past the limit are skipped, but the halved bonus may still apply.
+    adjustPairHistory(ss(), squareOf(2, 2) | OWN, 400);
+    EXPECT_EQ(rowEntry(1, squareOf(2, 2) | OWN), 0);
+    EXPECT_EQ(rowEntry(6, squareOf(2, 2) | OWN), 32 * 200);
+}
+
+TEST_F(StatisticsUpdate, RewardBestMove) {
+    const Move best = squareOf(7, 7) | OWN | FIVE_FLAG | (3u << 12);
+    const Move searched[] = {squareOf(6, 6) | OWN, squareOf(8, 8) | OWN};
+    rewardBestMove(*stats, ss(), best, searched, 2, 20);
+    EXPECT_EQ(ss()->killer, squareOf(7, 7) | OWN);
+    EXPECT_EQ(stats->historyTable[moveIndex(best)], 640);
+    EXPECT_EQ(rowEntry(1, best), 640);
+    EXPECT_EQ(stats->replyTable[moveIndex(ss()[-1].currentMove)], squareOf(7, 7) | OWN);
+    for (Move x : searched) {
+        EXPECT_EQ(stats->historyTable[moveIndex(x)], -640);
+        EXPECT_EQ(rowEntry(2, x), -640);
+    }
+
+    // After a null move no reply is recorded; a move without colour bits
+    // touches no pair history.
+    stats->clear();
+    ss()[-1].currentMove = NULL_MOVE;
+    rewardBestMove(*stats, ss(), squareOf(5, 5), nullptr, 0, 20);
+    EXPECT_EQ(stats->historyTable[moveIndex(squareOf(5, 5))], 640);
+    EXPECT_EQ(stats->replyTable[moveIndex(NULL_MOVE)], NO_MOVE);
+    EXPECT_EQ(rowEntry(2, squareOf(5, 5)), 0);
+}
+
+}  // namespace
