@@ -2,6 +2,7 @@
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/handlers.h"
+#include "protocol/search_control.h"
 
 namespace vostrel {
 
@@ -9,7 +10,11 @@ void handleYxQueryDatabaseAll(Game& game, const CommandInput&) { QueryDatabase(g
 
 // The path is the next line, in the case it was given: file names are case-sensitive.
 void handleYxSetDatabase(Game& game, const CommandInput&) {
-    if (std::optional<QueuedLine> line = nextQueuedLine(game)) OpenDatabase(game, line->original);
+    std::optional<QueuedLine> line = nextQueuedLine(game);
+    if (!line) return;
+    // A search that has just answered may still be storing: into the old database.
+    awaitSearchIdle();
+    OpenDatabase(game, line->original);
 }
 
 }  // namespace vostrel

@@ -124,7 +124,12 @@ void applyInfo(Game& game, std::string_view args) {
         case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;
         case InfoKey::THREAD_NUM: threadPool.resizePool(SEARCH_THREADS, threadPool.multiPV); break;
         case InfoKey::SHOW_DETAIL: settings.showDetail = v > 0; break;
-        case InfoKey::USEDATABASE: setDatabaseUse(game, v > 0); break;
+        case InfoKey::USEDATABASE:
+            // A search that has just answered may still be storing; its result
+            // belongs to the time before the switch. A ponder search stores nothing.
+            if (!game.pondering) threadPool.awaitSearchEnd();
+            setDatabaseUse(game, v > 0);
+            break;
     }
 }
 

@@ -1,0 +1,146 @@
+// INFO seen from outside: the real binary over pipes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <thread>
+
+#include "protocol/engine_process.h"
+
+using namespace vostrel::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Answer {
+    std::string move;     // "x,y", or NO_REPLY
+    Lines before;         // the lines written before it
+    Milliseconds after{}; // from the request to the answer line
+};
+
+Answer requestMove(EngineProcess& engine, const std::string& command) {
+    static const std::regex MOVE("[0-9]+,[0-9]+");
+    Answer answer{std::string(NO_REPLY), {}, {}};
+    const Clock::time_point sent = Clock::now();
+    engine.send(command);
+    while (std::optional<std::string> line = engine.readLine()) {
+        if (std::regex_match(*line, MOVE)) {
+            answer.move = *line;
+            break;
+        }
+        answer.before.push_back(*line);
+    }
+    answer.after = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
+    return answer;
+}
+
+// The search time ("tm") of the last information line before an answer.
+int searchTime(const Answer& answer) {
+    static const std::regex TM(" tm ([0-9]+) ");
+    std::smatch match;
+    for (auto line = answer.before.rbegin(); line != answer.before.rend(); ++line)
+        if (std::regex_search(*line, match, TM)) return std::stoi(match[1]);
+    return -1;
+}
+
+// The opponent's expected reply, the second move of the principal variation
+// ("pv Xg6 Oi5 ..." outside the GUI mode: letter = x from a, number = y).
+std::optional<std::string> expectedReply(const Answer& answer) {
+    static const std::regex PV(" pv [XO][a-z][0-9]+ [XO]([a-z])([0-9]+)");
+    std::smatch match;
+    for (const std::string& line : answer.before)
+        if (std::regex_search(line, match, PV))
+            return std::to_string(match[1].str()[0] - 'a') + "," + match[2].str();
+    return std::nullopt;
+}
+
+bool hasErrorLine(const Lines& lines) {
+    for (const std::string& line : lines)
+        if (line.starts_with("ERROR")) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(InfoEngine, RepliesAndSilentKeys) {
+    struct Case {
+        Lines send;
+        Lines expect;
+    } cases[] = {
+        {{"INFO HASH_SIZE 100"}, {"MESSAGE INFO HASH_SIZE 262144"}},
+        {{"info hash_size 1024"}, {"MESSAGE INFO HASH_SIZE 1048576"}},
+        {{"INFO HASH_SIZE 4294967552"}, {"MESSAGE INFO HASH_SIZE 262144"}},  // low 32 bits: 256
+        {{"INFO HASH_SIZE -1"}, {"MESSAGE INFO HASH_SIZE 68719476736"}},
+        {{"INFO HASH_SIZE", "INFO HASH_SIZE x", "INFO HASH_SIZEX 5"}, {}},
+        {{"INFO TIMEOUT_TURN5000", "INFO TIMEOUT_MATCH 180000", "INFO TIME_LEFT 180000", "INFO TIME_INCREMENT 0",
+          "INFO GAME_TYPE 1", "INFO RULE 4", "INFO FOLDER C:\\Temp\\Work", "INFO MATCH_MODE 1", "INFO MAX_DEPTH 9",
+          "INFO MAX_NODE 100000", "INFO PONDERING 0", "INFO SHOW_DETAIL 1", "INFO USEDATABASE 1",
+          "INFO PARAMS 11111 1 1111 1111 1 11 1 111111 ", "INFO PARAMS ABC", "INFO CAUTION_FACTOR 7",
+          "INFO THREAD_NUM 8", "INFO MAX_MEMORY 0", "INFO MAX_MEMORY 367001600", "INFO NOSUCHKEY 1", "INFO"},
+         {}},
+        {{"INFO TIMEOUT_TURN 99999999999999999999999", "INFO MAX_NODE -99999999999999999999",
+          "INFO MAX_MEMORY 99999999999999999999"},
+         {}},
+        {{"INFO THREAD_NUM 8", "YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26"}},
+    };
+    for (const Case& c : cases) {
+        EngineProcess engine;
+        EXPECT_EQ(engine.exchange(c.send), c.expect) << c.send.front();
+        EXPECT_EQ(engine.finish(), 0) << c.send.front();
+    }
+}
+
+TEST(InfoEngine, WithoutTimeLeftTheTurnTimeBoundsTheSearch) {
+    EngineProcess engine;
+    EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300"}), Lines{"OK"});
+    for (const char* turn : {"TURN 7,7", "TURN 9,5"}) {
+        const Answer answer = requestMove(engine, turn);
+        ASSERT_NE(answer.move, NO_REPLY) << turn;
+        EXPECT_LT(answer.after, 1000ms) << turn;  // the depth limit of 28 alone takes far longer
+        EXPECT_LE(searchTime(answer), 300) << turn;
+    }
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
+    constexpr Milliseconds PONDER_TIME = 600ms;
+    // Without the key, the reply the engine ponders on is a hit: the search goes
+    // on and its time counts from the start of the pondering. With one of the
+    // keys, the ponder search is over and the same reply starts a fresh search.
+    struct Case {
+        const char* key;
+        bool ends;
+    } cases[] = {
+        {"", false},
+        {"INFO TIMEOUT_MATCH 100000", false},  // only the next search reads it
+        {"INFO HASH_SIZE 1024", true},
+        {"INFO THREAD_NUM 1", true},
+        {"INFO MAX_MEMORY 367001600", true},
+        {"INFO CAUTION_FACTOR 3", true},
+    };
+    for (const auto& [key, ends] : cases) {
+        EngineProcess engine;
+        EXPECT_EQ(engine.exchange({"INFO PONDERING 1", "START 15", "INFO TIMEOUT_TURN 200"}), Lines{"OK"}) << key;
+        const Answer first = requestMove(engine, "TURN 7,7");
+        ASSERT_NE(first.move, NO_REPLY) << key;
+        const std::optional<std::string> reply = expectedReply(first);
+        ASSERT_TRUE(reply) << key;
+        std::this_thread::sleep_for(PONDER_TIME / 4);
+        // Not exchange(): its closing line is a command that would end the pondering itself.
+        if (*key) engine.send(key);
+        if (std::string(key).starts_with("INFO HASH_SIZE")) {
+            EXPECT_EQ(engine.readLine(), "MESSAGE INFO HASH_SIZE 1048576");
+        }
+        std::this_thread::sleep_for(PONDER_TIME);
+        const Answer second = requestMove(engine, "TURN " + *reply);
+        ASSERT_NE(second.move, NO_REPLY) << key;
+        EXPECT_FALSE(hasErrorLine(second.before)) << key << ": the pondered stone is still on the board";
+        if (ends) {
+            EXPECT_LT(searchTime(second), int(PONDER_TIME.count())) << key;
+        } else {
+            EXPECT_GE(searchTime(second), int(PONDER_TIME.count())) << key;
+        }
+        EXPECT_EQ(engine.finish(), 0) << key;
+    }
+}
