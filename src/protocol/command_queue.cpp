@@ -31,6 +31,9 @@ void readInputLines(CommandChannel& channel, std::istream& input) {
 }
 
 void startInputReader(std::shared_ptr<CommandChannel> channel) {
+    // Reading must not wait for standard output: by default every read first
+    // flushes it, which blocks while the manager is not reading our output.
+    std::cin.tie(nullptr);
     std::thread([channel] { readInputLines(*channel, std::cin); }).detach();
 }
 
@@ -57,6 +60,14 @@ std::optional<std::string> nextLine(Game& game) {
     std::optional<QueuedLine> line = nextQueuedLine(game);
     if (!line) return std::nullopt;
     return std::move(line->text);
+}
+
+bool commandQueued(Game& game, CommandCode code) {
+    CommandChannel& channel = *game.channel;
+    std::lock_guard<std::mutex> lock(channel.queueMutex);
+    for (const QueuedLine& line : channel.commandQueue)
+        if (parseCommand(trimBlanks(line.text)).code == code) return true;
+    return false;
 }
 
 void injectLines(Game& game, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "protocol/commands.h"
 #include "protocol/game.h"
 
 namespace vostrel {
@@ -28,6 +29,9 @@ std::optional<QueuedLine> nextQueuedLine(Game& game);
 // Upper-cases the text, splits it at line feeds and queues each trimmed piece
 // in order, the piece after the last line feed too.
 void injectLines(Game& game, std::string_view text);
+
+// Whether a line of this command waits in the queue (not yet taken by nextLine).
+bool commandQueued(Game& game, CommandCode code);
 
 // Marks the end of the input: nothing more will be read.
 void endInput(CommandChannel& channel);

@@ -67,12 +67,7 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag) {
     return false;
 }
 
-void setRestrictedSide(Game& game, uint32_t colour) {
-    Position& pos = *game.position;
-    pos.setRestrictedSide(colour);
-    // The stones' patterns were read from the other side's tables.
-    if (pos.moveCount > 0) pos.rebuild(false);
-}
+void setRestrictedSide(Game& game, uint32_t colour) { game.position->setRestrictedSide(colour); }
 
 void readBoardBlock(Game& game) {
     for (int lineNumber = 1;; ++lineNumber) {

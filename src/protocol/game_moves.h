@@ -31,8 +31,8 @@ bool putOpponentMove(Game& game, int64_t x, int64_t y);
 // writes nothing. Any other square: "ERROR takeback move [x,y]".
 bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag);
 
-// Makes `colour` the side bound by the Renju restrictions. Stones already on
-// the board are replayed so that their forbidden points follow the new side.
+// Makes `colour` the side bound by the Renju restrictions; the position
+// replays stones already down under the new side's tables.
 void setRestrictedSide(Game& game, uint32_t colour);
 
 // Reads the "x,y,who" lines of a BOARD or YXBOARD block up to DONE and adds

@@ -53,7 +53,7 @@ void appendTwoDigits(std::string& text, uint32_t n) {
 
 void handlePonder(Game& game, const CommandInput& input) {
     // The engine queues PONDER while its answering search still winds down.
-    awaitSearchIdle();
+    awaitSearchIdleUnlessStopped(game);
     if (!game.ponderAllowed) return;
     const std::optional<Coordinates> move = parseCoordinates(game, input.args);
     if (!move) return;

@@ -11,7 +11,7 @@ void handleEnd(Game& game, const CommandInput&) {
     game.ponderAllowed = false;
     // A timed search is not stopped: its answer is still written.
     awaitSearchIdle();
-    threadPool.mainThread().ponder.exchange(false);
+    if (threadPool.count() != 0) threadPool.mainThread().ponder.exchange(false);  // none in unit tests
 }
 
 // Accepted for compatibility with managers that send them; nothing to do.

@@ -1,7 +1,10 @@
 #include "protocol/search_control.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include "protocol/command_queue.h"
 #include "protocol/game_moves.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -9,6 +12,8 @@
 namespace vostrel {
 
 namespace {
+
+constexpr auto STOP_WATCH_INTERVAL = std::chrono::milliseconds(1);
 
 int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
 
@@ -38,9 +43,12 @@ void endPonderSearch(Game& game) {
     if (!game.pondering) return;
     threadPool.requestStop();
     threadPool.awaitSearchEnd();  // the search thread clears `pondering` as it ends
-    if (game.ponderMove != NO_MOVE) {
-        const Square s = squareOfMove(game.ponderMove);
-        game.ponderMove = NO_MOVE;
+    const Move pondered = game.ponderMove;
+    game.ponderMove = NO_MOVE;
+    // The pondered stone is the last one on the board.
+    const Position& pos = *game.position;
+    if (pondered != NO_MOVE && pos.moveCount > 0 && pos.history[pos.moveCount - 1] == pondered) {
+        const Square s = squareOfMove(pondered);
         takeBack(game, xOf(s), yOf(s), OPPONENT);
     }
 }
@@ -55,6 +63,16 @@ void acceptPonderHit(Game& game) {
 }
 
 void awaitSearchIdle() { threadPool.awaitSearchEnd(); }
+
+void awaitSearchIdleUnlessStopped(Game& game) {
+    // `searching` falls when the answer is out; only the short tail of the
+    // search is left to wait for then.
+    while (game.searching && !game.pondering) {
+        if (commandQueued(game, CMD_YXSTOP)) threadPool.requestStop();
+        std::this_thread::sleep_for(STOP_WATCH_INTERVAL);
+    }
+    threadPool.awaitSearchEnd();
+}
 
 void resetScoreTrend() {
     threadPool.awaitSearchEnd();

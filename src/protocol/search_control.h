@@ -32,6 +32,10 @@ void acceptPonderHit(Game& game);
 // Blocks until no search runs (a timed search is not stopped).
 void awaitSearchIdle();
 
+// The same for a command that waits for a search while the loop cannot read
+// on: a YXSTOP queued behind it still stops that search.
+void awaitSearchIdleUnlessStopped(Game& game);
+
 // Forgets the score trend of the last game (mood messages).
 void resetScoreTrend();
 

@@ -152,6 +152,7 @@ TEST(DispatchLine, SearchModeGate) {
     };
     for (const Case& c : cases) {
         Game game(InputSource::NONE);
+        endInput(*game.channel);  // a command that reads a block finds no more lines
         game.searching = c.searching;
         game.pondering = c.pondering;
         testing::internal::CaptureStdout();

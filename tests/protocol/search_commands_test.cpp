@@ -51,6 +51,20 @@ TEST(SearchMode, CommandsWhileThinkingAreRefusedAndYxStopGetsTheAnswer) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+TEST(SearchMode, PonderWaitsForTheSearchButAYxStopBehindItStillEndsIt) {
+    EngineProcess engine;
+    ASSERT_EQ(engine.exchange(ENDLESS_SEARCH), Lines{"OK"});
+    engine.send("TURN 7,7");
+    engine.send("PONDER 0,0");
+    EXPECT_TRUE(engine.silentFor(LONG_THINK));
+    engine.send("YXSTOP");
+    const Answer answer = readAnswer(engine);
+    ASSERT_TRUE(answer.move);
+    // Then the engine ponders on 0,0; the next command ends that and takes the stone back.
+    EXPECT_EQ(viewBoard(engine, {7, 7}).ply, 2);
+    EXPECT_EQ(engine.finish(), 0);
+}
+
 TEST(SearchMode, YxStopWithoutASearchChangesNothing) {
     EngineProcess engine;
     ASSERT_EQ(engine.exchange({"START 15", "INFO MAX_DEPTH 4", "INFO TIME_LEFT 0", "YXSTOP"}), Lines{"OK"});
