@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "database/position_database.h"
 #include "protocol/engine_process.h"
+#include "protocol/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -45,14 +45,10 @@ size_t recordCount(const std::filesystem::path& file) {
     return database.count();
 }
 
-// Reads lines until the engine's answer to a move request ("x,y").
-std::string awaitAnswer(EngineProcess& engine, Lines* before = nullptr) {
-    static const std::regex ANSWER("[0-9]+,[0-9]+");
-    while (std::optional<std::string> line = engine.readLine()) {
-        if (std::regex_match(*line, ANSWER)) return *line;
-        if (before) before->push_back(*line);
-    }
-    return std::string(NO_REPLY);
+// The engine's answer to a move request as "x,y", or NO_REPLY.
+std::string awaitAnswer(EngineProcess& engine) {
+    const Answer answer = readAnswer(engine);
+    return answer.move ? moveText(*answer.move) : std::string(NO_REPLY);
 }
 
 // One opponent stone in the centre of a 15 x 15 board; the engine's side is to move.
@@ -236,4 +232,23 @@ TEST(DatabaseFile, OpeningAnotherDatabaseSavesTheFirst) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.db"));  // missing and unchanged: not created
     EXPECT_EQ(engine.finish(), 0);
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.db"));
+}
+
+TEST(DatabaseRootFilter, AStoredWinDecidesTheAnswerOnlyWhileInUse) {
+    TempDir dir;
+    // After the opponent's centre stone, the engine's stone three squares away on
+    // the diagonal is stored as a proven win for the engine: the value is for the
+    // opponent, who is to move there.
+    writeDatabase(dir.path() / "win.db", {{{stone(7, 7), stone(4, 4)}, 119, -31900, 20}});
+    const std::set<std::string> images = {"4,4", "4,10", "10,4", "10,10"};
+    for (bool inUse : {true, false}) {
+        EngineProcess engine({.workingDirectory = dir.path()});
+        EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 200", "YXSETDATABASE", "win.db",
+                                   inUse ? "INFO USEDATABASE 1" : "INFO USEDATABASE 0"}),
+                  Lines{"OK"});
+        engine.send("TURN 7,7");
+        const std::string move = awaitAnswer(engine);
+        EXPECT_EQ(images.count(move), inUse ? 1u : 0u) << move;
+        EXPECT_EQ(engine.finish(), 0);
+    }
 }

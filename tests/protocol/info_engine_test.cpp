@@ -2,10 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <sstream>
 #include <thread>
 
 #include "protocol/engine_process.h"
+#include "protocol/protocol_session.h"
 
 using namespace vostrel::test;
 
@@ -13,46 +14,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Answer {
-    std::string move;     // "x,y", or NO_REPLY
-    Lines before;         // the lines written before it
-    Milliseconds after{}; // from the request to the answer line
+struct TimedAnswer {
+    Answer answer;
+    Milliseconds after{};  // from the request to the answer line
 };
 
-Answer requestMove(EngineProcess& engine, const std::string& command) {
-    static const std::regex MOVE("[0-9]+,[0-9]+");
-    Answer answer{std::string(NO_REPLY), {}, {}};
+TimedAnswer requestMove(EngineProcess& engine, const std::string& command) {
     const Clock::time_point sent = Clock::now();
     engine.send(command);
-    while (std::optional<std::string> line = engine.readLine()) {
-        if (std::regex_match(*line, MOVE)) {
-            answer.move = *line;
-            break;
-        }
-        answer.before.push_back(*line);
-    }
-    answer.after = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
-    return answer;
+    TimedAnswer timed{readAnswer(engine), {}};
+    timed.after = std::chrono::duration_cast<Milliseconds>(Clock::now() - sent);
+    return timed;
 }
 
-// The search time ("tm") of the last information line before an answer.
+// The search time ("tm") of the information line before an answer.
 int searchTime(const Answer& answer) {
-    static const std::regex TM(" tm ([0-9]+) ");
-    std::smatch match;
-    for (auto line = answer.before.rbegin(); line != answer.before.rend(); ++line)
-        if (std::regex_search(*line, match, TM)) return std::stoi(match[1]);
+    std::istringstream info(lineStartingWith(answer.before, "MESSAGE depth "));
+    for (std::string word; info >> word;)
+        if (word == "tm" && info >> word) return std::stoi(word);
     return -1;
-}
-
-// The opponent's expected reply, the second move of the principal variation
-// ("pv Xg6 Oi5 ..." outside the GUI mode: letter = x from a, number = y).
-std::optional<std::string> expectedReply(const Answer& answer) {
-    static const std::regex PV(" pv [XO][a-z][0-9]+ [XO]([a-z])([0-9]+)");
-    std::smatch match;
-    for (const std::string& line : answer.before)
-        if (std::regex_search(line, match, PV))
-            return std::to_string(match[1].str()[0] - 'a') + "," + match[2].str();
-    return std::nullopt;
 }
 
 bool hasErrorLine(const Lines& lines) {
@@ -95,10 +75,10 @@ TEST(InfoEngine, WithoutTimeLeftTheTurnTimeBoundsTheSearch) {
     EngineProcess engine;
     EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300"}), Lines{"OK"});
     for (const char* turn : {"TURN 7,7", "TURN 9,5"}) {
-        const Answer answer = requestMove(engine, turn);
-        ASSERT_NE(answer.move, NO_REPLY) << turn;
-        EXPECT_LT(answer.after, 1000ms) << turn;  // the depth limit of 28 alone takes far longer
-        EXPECT_LE(searchTime(answer), 300) << turn;
+        const TimedAnswer timed = requestMove(engine, turn);
+        ASSERT_TRUE(timed.answer.move) << turn;
+        EXPECT_LT(timed.after, 1000ms) << turn;  // the depth limit of 28 alone takes far longer
+        EXPECT_LE(searchTime(timed.answer), 300) << turn;
     }
     EXPECT_EQ(engine.finish(), 0);
 }
@@ -122,9 +102,9 @@ TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
     for (const auto& [key, ends] : cases) {
         EngineProcess engine;
         EXPECT_EQ(engine.exchange({"INFO PONDERING 1", "START 15", "INFO TIMEOUT_TURN 200"}), Lines{"OK"}) << key;
-        const Answer first = requestMove(engine, "TURN 7,7");
-        ASSERT_NE(first.move, NO_REPLY) << key;
-        const std::optional<std::string> reply = expectedReply(first);
+        const Answer first = requestMove(engine, "TURN 7,7").answer;
+        ASSERT_TRUE(first.move) << key;
+        const std::optional<MovePoint> reply = expectedReplyOf(first.before);
         ASSERT_TRUE(reply) << key;
         std::this_thread::sleep_for(PONDER_TIME / 4);
         // Not exchange(): its closing line is a command that would end the pondering itself.
@@ -133,8 +113,8 @@ TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
             EXPECT_EQ(engine.readLine(), "MESSAGE INFO HASH_SIZE 1048576");
         }
         std::this_thread::sleep_for(PONDER_TIME);
-        const Answer second = requestMove(engine, "TURN " + *reply);
-        ASSERT_NE(second.move, NO_REPLY) << key;
+        const Answer second = requestMove(engine, "TURN " + moveText(*reply)).answer;
+        ASSERT_TRUE(second.move) << key;
         EXPECT_FALSE(hasErrorLine(second.before)) << key << ": the pondered stone is still on the board";
         if (ends) {
             EXPECT_LT(searchTime(second), int(PONDER_TIME.count())) << key;
