@@ -1,6 +1,8 @@
 #include "protocol/swap_opening.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,15 +30,32 @@ void placeStoneOfBlock(Game& game, int64_t x, int64_t y) {
     else putOpponentMove(game, x, y);
 }
 
-// Runs one search of the chain on `board` and waits for it.
-SwapSearchResult searchOnce(const Game& game, const Position& board, int passes) {
+// Starts one search of the chain on `board`; the search has its own copy of
+// the board when this returns.
+void startPass(const Game& game, const Position& board, int passes) {
+    threadPool.awaitSearchEnd();
     for (const std::unique_ptr<SearchThread>& thread : threadPool.threads) thread->statistics->clear();
     const SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
     // No host: nothing is written, no ponder line is queued, no database is read.
     threadPool.beginSearch(board, limits, nullptr, false);
+}
+
+SwapSearchResult awaitPass() {
     threadPool.awaitSearchEnd();
     const RootCandidate& best = threadPool.mainThread().rootCandidates.front();
     return {best.score, best.pv.front()};
+}
+
+// Starts the first search on the Game's board as the private board will be:
+// the same stones with the whole area they span as candidates. The search
+// copies the board at once, so the Game's candidate area is put back then.
+void startFirstPass(Game& game, int passes) {
+    Position& gameBoard = *game.position;
+    uint32_t area[std::extent_v<decltype(StateRecord::candidateRows)>];
+    std::memcpy(area, gameBoard.current->candidateRows, sizeof(area));
+    gameBoard.refreshArea();
+    startPass(game, gameBoard, passes);
+    std::memcpy(gameBoard.current->candidateRows, area, sizeof(area));
 }
 
 void answer(Game& game, bool swap, Move move) {
@@ -96,16 +115,20 @@ SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t 
 
 SwapSearchResult runSwapSearch(Game& game, int passes) {
     threadPool.awaitSearchEnd();
-    const Position& gameBoard = *game.position;
+    startFirstPass(game, passes);
+    // A new Position costs tens of milliseconds of fresh pages, a good part of
+    // the little slack the shared-out turn time leaves: it is made while the
+    // first search runs.
     auto board = std::make_unique<Position>();
-    board->create(gameBoard.xSize, gameBoard.ySize);
-    board->copyFrom(gameBoard, nullptr);
+    board->create(game.position->xSize, game.position->ySize);
+    board->copyFrom(*game.position, nullptr);
     board->refreshArea();
 
     // The move of the latest pass searched for the first pass's side.
     Move firstSideMove = NO_MOVE;
     for (int pass = 0;; ++pass) {
-        const SwapSearchResult result = searchOnce(game, *board, passes);
+        if (pass > 0) startPass(game, *board, passes);
+        const SwapSearchResult result = awaitPass();
         if (pass == passes) return result;
         if (result.move == NO_MOVE) {
             // Only a five on the board leaves no move: the chain ends here. The

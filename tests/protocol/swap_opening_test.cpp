@@ -301,6 +301,32 @@ TEST_F(SwapSearchTest, ChainOfSearchesAlternatesSidesOnAPrivateBoard) {
     EXPECT_EQ(main.host, nullptr);
 }
 
+TEST_F(SwapSearchTest, FirstSearchSeesTheWholeAreaOfTheStonesAndTheGameBoardKeepsItsOwn) {
+    const auto game = newGame();
+    game->position->setRestrictedSide(OPPONENT);
+    game->position->doMove(squareOf(2, 2) | OPPONENT);
+    game->position->doMove(squareOf(12, 12) | OWN);
+    game->position->doMove(squareOf(2, 12) | OPPONENT);
+    game->settings.timeoutTurn = 50;
+    const std::vector<uint32_t> gameArea(std::begin(game->position->current->candidateRows),
+                                         std::end(game->position->current->candidateRows));
+    auto expected = std::make_unique<Position>();
+    expected->copyFrom(*game->position, nullptr);
+    expected->refreshArea();
+    const std::vector<uint32_t> wholeArea(std::begin(expected->current->candidateRows),
+                                          std::end(expected->current->candidateRows));
+    ASSERT_NE(gameArea, wholeArea);
+
+    runSwapSearch(*game, 0);
+    const Position& searched = *threadPool.mainThread().position;
+    EXPECT_EQ(std::vector<uint32_t>(std::begin(searched.current->candidateRows),
+                                    std::end(searched.current->candidateRows)),
+              wholeArea);
+    EXPECT_EQ(std::vector<uint32_t>(std::begin(game->position->current->candidateRows),
+                                    std::end(game->position->current->candidateRows)),
+              gameArea);
+}
+
 TEST_F(SwapSearchTest, FiveOnTheBoardEndsTheChainWithTheWinningMove) {
     const auto game = newGame();
     // OWN has four in a row, blocked at 2,7 and open at 7,7; OWN to move.
