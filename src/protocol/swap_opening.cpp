@@ -1,0 +1,156 @@
+#include "protocol/swap_opening.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "board/position.h"
+#include "protocol/command_queue.h"
+#include "protocol/game_moves.h"
+#include "protocol/opening_book.h"
+#include "protocol/reply.h"
+#include "protocol/search_control.h"
+#include "protocol/text.h"
+#include "search/thread.h"
+#include "search/timeman.h"
+
+namespace vostrel {
+
+namespace {
+
+int32_t lessClockMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
+
+void placeStoneOfBlock(Game& game, int64_t x, int64_t y) {
+    // The stones alternate from the empty board: opponent, own, opponent, ...
+    if (game.position->moveCount % 2 == 1) putOwnMove(game, x, y);
+    else putOpponentMove(game, x, y);
+}
+
+// Starts one search of the chain on `board`; the search has its own copy of
+// the board when this returns.
+void startPass(const Game& game, const Position& board, int passes) {
+    threadPool.awaitSearchEnd();
+    for (const std::unique_ptr<SearchThread>& thread : threadPool.threads) thread->statistics->clear();
+    const SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
+    // No host: nothing is written, no ponder line is queued, no database is read.
+    threadPool.beginSearch(board, limits, nullptr, false);
+}
+
+SwapSearchResult awaitPass() {
+    threadPool.awaitSearchEnd();
+    const RootCandidate& best = threadPool.mainThread().rootCandidates.front();
+    return {best.score, best.pv.front()};
+}
+
+// Starts the first search on the Game's board as the private board will be:
+// the same stones with the whole area they span as candidates. The search
+// copies the board at once, so the Game's candidate area is put back then.
+void startFirstPass(Game& game, int passes) {
+    Position& gameBoard = *game.position;
+    uint32_t area[std::extent_v<decltype(StateRecord::candidateRows)>];
+    std::memcpy(area, gameBoard.current->candidateRows, sizeof(area));
+    gameBoard.refreshArea();
+    startPass(game, gameBoard, passes);
+    std::memcpy(gameBoard.current->candidateRows, area, sizeof(area));
+}
+
+void answer(Game& game, bool swap, Move move) {
+    if (swap) {
+        writeReply("SWAP");
+        return;
+    }
+    const Square s = squareOfMove(move);
+    putOwnMove(game, xOf(s), yOf(s));
+    writeReply(xOf(s), ",", yOf(s));
+}
+
+}  // namespace
+
+SwapState readSwapBlock(Game& game, SwapState oldState) {
+    int stones = 0;
+    for (bool firstLine = true;; firstLine = false) {
+        const std::optional<std::string> line = nextLine(game);
+        if (!line) return SWAP_DONE;
+        Position& pos = *game.position;
+        if (line->find("DONE") != std::string::npos) {
+            if (firstLine) {
+                setRestrictedSide(game, OWN);
+                pos.gameStartCount = pos.moveCount;
+                return oldState == SWAP_NONE ? SWAP_ASKED_OPEN : SWAP_DONE;
+            }
+            if (stones == 3) return oldState == SWAP_NONE ? SWAP_THREE_STONES : SWAP_DONE;
+            if (stones == 5 && oldState == SWAP_THREE_STONES) return SWAP_FIVE_STONES;
+            return SWAP_DONE;
+        }
+        const std::vector<int64_t> numbers = splitNumbers(*line, ",");
+        if (numbers.size() != 2) {
+            writeReply("ERROR x,y or DONE expected after SWAP2BOARD");
+            pos.gameStartCount = pos.moveCount;
+            return SWAP_DONE;
+        }
+        // The manager's side laid the first stone: it is the restricted side.
+        if (firstLine) setRestrictedSide(game, OPPONENT);
+        // A stone the put operation refuses still counts as a stone line.
+        placeStoneOfBlock(game, numbers[0], numbers[1]);
+        ++stones;
+    }
+}
+
+void proposeOpening(Game& game, RandomGenerator& random) {
+    const std::string_view opening = OPENING_BOOK[random.next() % OPENING_BOOK.size()];
+    writeReply(movesText(parseBoardNotation(*game.position, opening)));
+}
+
+SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t now) {
+    SearchLimits limits;
+    limits.time = lessClockMargin(effectiveTimeLeft(settings));
+    limits.turnTime = lessClockMargin(int64_t(settings.timeoutTurn) / (passes + 1));
+    limits.startTime = now;
+    return limits;
+}
+
+SwapSearchResult runSwapSearch(Game& game, int passes) {
+    threadPool.awaitSearchEnd();
+    startFirstPass(game, passes);
+    // A new Position costs tens of milliseconds of fresh pages, a good part of
+    // the little slack the shared-out turn time leaves: it is made while the
+    // first search runs.
+    auto board = std::make_unique<Position>();
+    board->create(game.position->xSize, game.position->ySize);
+    board->copyFrom(*game.position, nullptr);
+    board->refreshArea();
+
+    // The move of the latest pass searched for the first pass's side.
+    Move firstSideMove = NO_MOVE;
+    for (int pass = 0;; ++pass) {
+        if (pass > 0) startPass(game, *board, passes);
+        const SwapSearchResult result = awaitPass();
+        if (pass == passes) return result;
+        if (result.move == NO_MOVE) {
+            // Only a five on the board leaves no move: the chain ends here. The
+            // score is turned to the first side's view, and that side's last
+            // move is the answer.
+            const bool otherSide = pass % 2 == 1;
+            return {otherSide ? -result.score : result.score, otherSide ? firstSideMove : NO_MOVE};
+        }
+        if (pass % 2 == 0) firstSideMove = result.move;
+        board->doMove(squareOfMove(result.move) | board->sideToMove());
+        board->rebuild(false);
+    }
+}
+
+void answerThreeStones(Game& game) {
+    const SwapSearchResult result = runSwapSearch(game, THREE_STONE_PASSES);
+    answer(game, result.score < THREE_STONE_SWAP_BELOW, result.move);
+}
+
+void answerFiveStones(Game& game) {
+    const SwapSearchResult result = runSwapSearch(game, FIVE_STONE_PASSES);
+    answer(game, result.score <= FIVE_STONE_SWAP_AT_MOST, result.move);
+}
+
+}  // namespace vostrel
