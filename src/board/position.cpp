@@ -1,8 +1,8 @@
 #include "board/position.h"
 
-#include <cstddef>
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "board/threats.h"
@@ -83,7 +83,7 @@ void Position::setRestrictedSide(uint32_t colour) {
     restrictedColor = colour;
     patterns = patternTableFor(colour);
     masks = updateMaskTableFor(colour);
-    if (changed) replayUnderCurrentTables();
+    if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
 }
 
 void Position::replayUnderCurrentTables() {

@@ -20,11 +20,14 @@ inline uint32_t threatKeyPoints(ThreatEntry t) { return (t >> 14) & 0x7FF; }
 inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
 inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
 
-// Every (empty square, direction) pair carries at most one entry per colour,
-// so 400 squares x 4 directions bound any list on a 20 x 20 board. The bound is
-// not tight, but the lists are copied only up to their counts, so the spare
-// capacity costs memory and nothing per move.
-constexpr int MAX_THREATS = MAX_BOARD_SIDE * MAX_BOARD_SIDE * DIRECTION_COUNT;
+// An entry (square q, direction d, colour c) needs at least two stones of c on
+// d's line within four cells of q (every pattern with a LineCode above 4 spans
+// at most nine cells around q). A stone is within four cells of at most 8
+// squares per direction, so n stones of c carry at most 4 * 8 * n / 2 = 16n
+// entries; there are also at most 4 per empty square, 4 * (400 - n). The
+// larger of min(16n, 1600 - 4n) is 1280, at n = 80.
+constexpr int MAX_THREATS = 1280;
+static_assert(16 * 80 == MAX_THREATS && 4 * (MAX_BOARD_SIDE * MAX_BOARD_SIDE - 80) == MAX_THREATS);
 // Squares whose SquareCodes one stone recomputes. The refresh collects every
 // square at most once (a bit set guards it), so no list is longer than the
 // number of board squares.

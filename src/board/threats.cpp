@@ -43,19 +43,8 @@ const ThreeShape& threeShapeOf(uint32_t cells, uint32_t stoneCode) {
 
 bool isThreeCode(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
 
-// ComboTable indices of both colours' four LineCodes (each below 16), built
-// straight from the LineCode bytes of the four slots.
-uint32_t ownComboIndex(const PatternEntry* sl) {
-    return uint32_t(sl[0] & 0xF) | uint32_t(sl[1] & 0xF) << 4 | uint32_t(sl[2] & 0xF) << 8 |
-           uint32_t(sl[3] & 0xF) << 12;
-}
-uint32_t opponentComboIndex(const PatternEntry* sl) {
-    return uint32_t(sl[0] >> 8 & 0xF) | uint32_t(sl[1] >> 4 & 0xF0) | uint32_t(sl[2] & 0xF00) |
-           uint32_t(sl[3] << 4 & 0xF000);
-}
+}  // namespace
 
-// Refines the restricted colour's raw code 6, 7 or 8. `dependsOnOthers`
-// tells whether the answer looked at other squares (through realThrees).
 uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers) {
     const uint32_t r = pos.restrictedColor;
     const PatternEntry* sl = pos.slots[s];
@@ -77,8 +66,6 @@ uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& depe
     if (raw == CODE_FOUR_THREE) return n == 0 ? CODE_FOUR_PLUS : CODE_FOUR_THREE;
     return n == 0 ? CODE_NOTHING : CODE_THREE_PLUS;  // raw double three
 }
-
-}  // namespace
 
 int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visited) {
     const uint32_t r = pos.restrictedColor;
@@ -120,19 +107,6 @@ bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquar
     // lines rather than the stored code, which may not be refreshed yet.
     const bool notOverline = !overline || five;
     return noDoubleThree && notOverline;
-}
-
-bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
-    const PatternEntry* sl = pos.slots[s];
-    const uint8_t own = comboTable[ownComboIndex(sl)];
-    const uint8_t opponent = comboTable[opponentComboIndex(sl)];
-    const int r = colourIndex(pos.restrictedColor);
-    const uint8_t raw = r == 0 ? own : opponent;
-    codes[0] = own;
-    codes[1] = opponent;
-    bool dependsOnOthers = false;
-    if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR) codes[r] = refineRestricted(pos, s, raw, dependsOnOthers);
-    return dependsOnOthers;
 }
 
 std::vector<Square> forbiddenSquares(const Position& pos) {

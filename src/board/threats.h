@@ -23,12 +23,39 @@ struct VisitedSquares {
     }
 };
 
+// The restricted colour's SquareCode for raw code 6, 7 or 8 (double three,
+// four-three, open four or double four): CODE_FORBIDDEN when the move is a
+// double four or a real double three. `dependsOnOthers` tells whether the
+// answer read other squares' lines too (the realThrees test).
+uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers);
+
+// ComboTable indices of both colours' four LineCodes (each below 16), built
+// straight from the LineCode bytes of the four slots.
+inline uint32_t ownComboIndex(const PatternEntry* sl) {
+    return uint32_t(sl[0] & 0xF) | uint32_t(sl[1] & 0xF) << 4 | uint32_t(sl[2] & 0xF) << 8 |
+           uint32_t(sl[3] & 0xF) << 12;
+}
+inline uint32_t opponentComboIndex(const PatternEntry* sl) {
+    return uint32_t(sl[0] >> 8 & 0xF) | uint32_t(sl[1] >> 4 & 0xF0) | uint32_t(sl[2] & 0xF00) |
+           uint32_t(sl[3] << 4 & 0xF000);
+}
+
 // Both colours' SquareCodes of `s` from the Position's current slots:
 // [colourIndex]. The restricted colour's double threes, double fours and
 // overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
 // code was read off other squares' lines too (the realThrees test), so that
 // it can change while the lines through `s` stay as they are.
-bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]);
+inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
+    const PatternEntry* sl = pos.slots[s];
+    codes[0] = comboTable[ownComboIndex(sl)];
+    codes[1] = comboTable[opponentComboIndex(sl)];
+    const int r = colourIndex(pos.restrictedColor);
+    const uint32_t raw = codes[r];
+    bool dependsOnOthers = false;
+    if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR) [[unlikely]]
+        codes[r] = refineRestricted(pos, s, raw, dependsOnOthers);
+    return dependsOnOthers;
+}
 
 // Directions other than `excluded` (-1 for none) in which the restricted colour
 // playing `s` makes a three that can still become a straight four.
