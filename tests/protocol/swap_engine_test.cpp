@@ -134,7 +134,9 @@ TEST(Swap2Board, OffBoardStonesAreRefusedAndStillCounted) {
     EXPECT_TRUE(answer.front() == "SWAP" || parseMoveLine(answer.front())) << answer.front();
     const BoardView board = viewBoard(engine, {8, 8});
     EXPECT_EQ(board.at(8, 8), 'O');
-    EXPECT_EQ(board.at(7, 8), '.') << "4294967303 is not read as 7";
+    // The engine's own answer may land on 7,8; only an opponent stone there
+    // would show that 4294967303 was read as 7.
+    EXPECT_NE(board.at(7, 8), 'O') << "4294967303 is not read as 7";
     EXPECT_EQ(engine.finish(), 0);
 }
 
