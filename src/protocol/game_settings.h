@@ -35,7 +35,7 @@ constexpr std::array<ParameterSpec, 8> PARAMETER_TABLE = {{
 constexpr size_t PARAMETER_COUNT = PARAMETER_TABLE.size();
 constexpr uint32_t PARAMETER_BITS = [] {
     uint32_t bits = 0;
-    for (const ParameterSpec& spec : PARAMETER_TABLE) bits += spec.width;
+    for (const ParameterSpec& parameter : PARAMETER_TABLE) bits += parameter.width;
     return bits;
 }();
 static_assert(PARAMETER_BITS == 24);
