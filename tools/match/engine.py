@@ -29,6 +29,7 @@ class EngineProcess:
         self.name = name
         self.process = None
         self.lines = None
+        self.kill_lock = threading.Lock()
 
     def start(self):
         # A session of its own: Ctrl-C reaches the runner, which ends the engines itself.
@@ -101,30 +102,33 @@ class EngineProcess:
             pass
 
     def kill(self):
-        if self.process is None:
+        # The worker and, on Ctrl-C, the main thread may both get here.
+        with self.kill_lock:
+            process, self.process = self.process, None
+        if process is None:
             return
-        if self.process.poll() is None:
+        if process.poll() is None:
             try:
-                os.kill(self.process.pid, signal.SIGKILL)
+                os.kill(process.pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
         try:
-            self.process.wait(timeout=5)
+            process.wait(timeout=5)
         except subprocess.TimeoutExpired:
             pass
-        for stream in (self.process.stdin, self.process.stdout):
+        for stream in (process.stdin, process.stdout):
             try:
                 stream.close()
             except OSError:
                 pass
-        self.process = None
 
     def stop(self, grace=1.0):
         """END, a moment to leave on its own, then the kill."""
-        if self.is_running():
+        process = self.process
+        if process is not None and process.poll() is None:
             try:
                 self.send("END")
-                self.process.wait(timeout=grace)
+                process.wait(timeout=grace)
             except (EngineDied, subprocess.TimeoutExpired):
                 pass
         self.kill()

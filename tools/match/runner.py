@@ -221,7 +221,7 @@ class Match:
                 print("warning: %s" % failure, file=sys.stderr)
                 engines[colour].kill()
                 result = GameResult(list(opening.moves) if opening else [],
-                                    WHITE if colour == BLACK else BLACK, "crash",
+                                    WHITE if colour == BLACK else BLACK, "no-start",
                                     len(opening.moves) if opening else 0)
                 result.loser_fault = True
                 return result
