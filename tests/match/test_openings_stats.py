@@ -92,6 +92,13 @@ class EloInterval(unittest.TestCase):
         self.assertTrue(e.contains(0))
         self.assertAlmostEqual(e.low, -e.high, places=6)
 
+    def test_no_interval_without_spread(self):
+        for wins, losses, draws, elo in ((4, 0, 0, math.inf), (0, 3, 0, -math.inf), (0, 0, 5, 0.0)):
+            with self.subTest(wins=wins, losses=losses, draws=draws):
+                e = stats.elo_interval(wins, losses, draws)
+                self.assertEqual((e.elo, e.low, e.high), (elo, None, None))
+                self.assertFalse(e.contains(0))
+
     def test_known_score(self):
         # 75 % is +190.8 Elo; the interval narrows as games accumulate.
         small = stats.elo_interval(30, 10, 0)

@@ -98,16 +98,27 @@ class Tally:
         return lost
 
 
+def describe_tc(tc):
+    parts = []
+    if tc.turn_ms:
+        parts.append("%d ms/move" % tc.turn_ms)
+    if tc.game_ms:
+        parts.append("%d ms/game + %d ms/move" % (tc.game_ms, tc.increment_ms))
+    return "%s (tolerance %d ms)" % (" and ".join(parts) or "unlimited", tc.tolerance_ms)
+
+
 def summary(config, tally, played_all):
     with tally.lock:
         wins, losses, draws = tally.counts()
         n = wins + losses + draws
         lines = ["%s vs %s: %d games%s" % (config.name_a, config.name_b, n, "" if played_all else " (stopped early)"),
+                 "time per side: %s %s, %s %s" % (config.name_a, describe_tc(config.tc_a),
+                                                  config.name_b, describe_tc(config.tc_b)),
                  "%s: %d wins, %d losses, %d draws" % (config.name_a, wins, losses, draws)]
         if n:
             lines.append("score %.1f/%d = %.3f" % (wins + 0.5 * draws, n, (wins + 0.5 * draws) / n))
             e = stats.elo_interval(wins, losses, draws)
-            lines.append("Elo %+.1f, 95%% interval [%+.1f, %+.1f]" % (e.elo, e.low, e.high))
+            lines.append("Elo " + e.text())
         pairs = tally.pairs()
         lines.append("pairs (LL, LD, DD/WL, WD, WW): %s" % " ".join(str(c) for c in pairs))
         if config.sprt is not None:
@@ -140,7 +151,7 @@ def progress_line(config, tally, record):
             record.number + 1, config.games, record.opening_name, record.result.score_text(),
             record.result.reason, config.name_a, wins, losses, draws)
         e = stats.elo_interval(wins, losses, draws)
-        text += " | Elo %+.1f [%+.1f, %+.1f]" % (e.elo, e.low, e.high)
+        text += " | Elo " + e.text()
         if config.sprt is not None:
             text += " | LLR %.2f [%.2f, %.2f]" % (config.sprt.llr(tally.pairs()), config.sprt.lower, config.sprt.upper)
         return text

@@ -7,7 +7,11 @@ PAIR_SCORES = (0.0, 0.25, 0.5, 0.75, 1.0)  # A's average over the two games of a
 
 
 def elo_of(score):
-    score = min(max(score, 1e-6), 1 - 1e-6)
+    """Logistic Elo of a score; all wins or all losses are infinitely far."""
+    if score <= 0.0:
+        return -math.inf
+    if score >= 1.0:
+        return math.inf
     return -400.0 * math.log10(1.0 / score - 1.0)
 
 
@@ -20,7 +24,12 @@ class EloEstimate:
         self.elo, self.low, self.high = elo, low, high
 
     def contains(self, value):
-        return self.low <= value <= self.high
+        return self.low is not None and self.low <= value <= self.high
+
+    def text(self):
+        if self.low is None:
+            return "%+.1f, 95%% interval not known yet" % self.elo
+        return "%+.1f, 95%% interval [%+.1f, %+.1f]" % (self.elo, self.low, self.high)
 
 
 def elo_interval(wins, losses, draws):
@@ -30,6 +39,8 @@ def elo_interval(wins, losses, draws):
         return None
     mean = (wins + 0.5 * draws) / n
     variance = (wins * (1 - mean) ** 2 + draws * (0.5 - mean) ** 2 + losses * mean ** 2) / n
+    if variance == 0:  # all wins, all losses or all draws: no spread to measure yet
+        return EloEstimate(elo_of(mean), None, None)
     half = Z_95 * math.sqrt(variance / n)
     return EloEstimate(elo_of(mean), elo_of(mean - half), elo_of(mean + half))
 
