@@ -12,7 +12,7 @@ import unittest
 from match_path import FAKE_ENGINE, MATCH_DIR
 import notation
 from engine import EngineProcess
-from game import TimeControl, new_game, play_game
+from game import EngineLimits, new_game, play_game
 from referee import BLACK, WHITE
 from runner import Match, MatchConfig
 
@@ -33,13 +33,13 @@ class GameTest(unittest.TestCase):
 
     def play(self, black, white, opening="", turn_ms=2000, tolerance_ms=1000, size=(15, 15)):
         engines = {}
-        tc = TimeControl(turn_ms, tolerance_ms=tolerance_ms)
+        limits = EngineLimits(turn_ms, tolerance_ms=tolerance_ms)
         for colour, script in ((BLACK, black), (WHITE, white)):
             engine = EngineProcess(fake_command(*script.split()), self.workdir.name, "fake")
             self.engines.append(engine)
-            new_game(engine, size[0], size[1], tc, 10.0)
+            new_game(engine, size[0], size[1], limits, 10.0)
             engines[colour] = engine
-        return play_game(engines, size[0], size[1], notation.parse_moves(opening), {BLACK: tc, WHITE: tc})
+        return play_game(engines, size[0], size[1], notation.parse_moves(opening), {BLACK: limits, WHITE: limits})
 
 
 class Scoring(GameTest):
@@ -88,12 +88,12 @@ class Scoring(GameTest):
 
     def test_a_move_limit_is_a_draw(self):
         engines = {}
-        tc = TimeControl(2000, tolerance_ms=1000)
+        limits = EngineLimits(2000, tolerance_ms=1000)
         for colour in (BLACK, WHITE):
             engines[colour] = EngineProcess(fake_command(), self.workdir.name, "fake")
             self.engines.append(engines[colour])
-            new_game(engines[colour], 15, 15, tc, 10.0)
-        result = play_game(engines, 15, 15, [], {BLACK: tc, WHITE: tc}, max_moves=6)
+            new_game(engines[colour], 15, 15, limits, 10.0)
+        result = play_game(engines, 15, 15, [], {BLACK: limits, WHITE: limits}, max_moves=6)
         self.assertEqual((result.winner, result.reason, len(result.moves)), (None, "move-limit", 6))
 
 
@@ -101,9 +101,9 @@ class MatchRecovery(unittest.TestCase):
     def run_match(self, command_b, games=2, turn_ms=500):
         with tempfile.TemporaryDirectory() as out:
             games_file = os.path.join(out, "games.txt")
-            tc = TimeControl(turn_ms, tolerance_ms=1000)
+            limits = EngineLimits(turn_ms, tolerance_ms=1000)
             config = MatchConfig(fake_command("7,7", "7,8", "7,9", "7,10", "7,11"), command_b, "good", "bad",
-                                 games=games, tc_a=tc, tc_b=tc, games_file=games_file, quiet=True)
+                                 games=games, limits_a=limits, limits_b=limits, games_file=games_file, quiet=True)
             match = Match(config)
             self.assertTrue(match.run())
             with open(games_file) as f:

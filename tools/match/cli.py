@@ -5,7 +5,7 @@ import sys
 
 import openings
 import stats
-from game import TimeControl
+from game import EngineLimits
 from runner import Match, MatchConfig, summary
 
 
@@ -64,12 +64,12 @@ def parse_args(argv):
     return args
 
 
-def time_control(args, side):
+def engine_limits(args, side):
     def setting(name):
         own = getattr(args, "%s_%s" % (name, side))
         return own if own is not None else getattr(args, name)
 
-    return TimeControl(setting("turn_ms"), setting("game_ms"), setting("inc_ms"), args.tolerance_ms,
+    return EngineLimits(setting("turn_ms"), setting("game_ms"), setting("inc_ms"), args.tolerance_ms,
                        args.memory_mb * 1024 * 1024)
 
 
@@ -91,9 +91,9 @@ def main(argv=None):
     sprt = stats.Sprt(*args.sprt) if args.sprt else None
     if sprt is not None and args.games is None:
         games = 100000  # the test decides when to stop
-    tcs = [time_control(args, side) for side in ("a", "b")]
+    limits = [engine_limits(args, side) for side in ("a", "b")]
     config = MatchConfig(args.engine_a, args.engine_b, args.name_a, args.name_b, width, height, games,
-                         opening_list, tcs[0], tcs[1], args.concurrency, args.max_moves,
+                         opening_list, limits[0], limits[1], args.concurrency, args.max_moves,
                          os.path.abspath(args.games_file) if args.games_file else None, sprt,
                          args.start_timeout_s, args.quiet)
     match = Match(config)

@@ -30,6 +30,7 @@ class EngineProcess:
         self.process = None
         self.lines = None
         self.kill_lock = threading.Lock()
+        self.closed = False  # set when the run ends: no new process after that
 
     def start(self):
         # A session of its own: Ctrl-C reaches the runner, which ends the engines itself.
@@ -56,7 +57,10 @@ class EngineProcess:
     def ensure_running(self):
         if not self.is_running():
             self.kill()
-            self.start()
+            with self.kill_lock:
+                if self.closed:
+                    raise EngineDied("%s: the run is ending" % self.name)
+                self.start()
 
     def send(self, *lines):
         process = self.process  # the runner may kill the engine from another thread
@@ -121,6 +125,12 @@ class EngineProcess:
                 stream.close()
             except OSError:
                 pass
+
+    def close(self):
+        """Kills the engine for good (Ctrl-C): it is not started again."""
+        with self.kill_lock:
+            self.closed = True
+        self.kill()
 
     def stop(self, grace=1.0):
         """END, a moment to leave on its own, then the kill."""

@@ -10,7 +10,9 @@ MOVE_ANSWER = re.compile(r"^\s*(-?\d+)\s*,\s*(-?\d+)\s*$")
 UNLIMITED_MS = 2147483647  # the manager's "no game clock": more than any game lasts
 
 
-class TimeControl:
+class EngineLimits:
+    """What one engine is given: its time and the memory it may use."""
+
     def __init__(self, turn_ms, game_ms=0, increment_ms=0, tolerance_ms=100, memory_bytes=0):
         self.turn_ms = turn_ms            # 0: no limit per move
         self.game_ms = game_ms            # 0: no game clock
@@ -20,13 +22,12 @@ class TimeControl:
 
 
 class GameResult:
-    def __init__(self, moves, winner, reason, opening_length):
+    def __init__(self, moves, winner, reason, times=None, loser_fault=False):
         self.moves = moves          # every stone, the opening's included
         self.winner = winner        # BLACK, WHITE or None for a draw
         self.reason = reason        # one word: five, a forbidden shape, time, crash, illegal:..., full, move-limit
-        self.opening_length = opening_length
-        self.times = {BLACK: [], WHITE: []}  # answer times in ms, per side
-        self.loser_fault = False    # the loser's engine misbehaved and must be restarted
+        self.times = times or {BLACK: [], WHITE: []}  # answer times in ms, per side
+        self.loser_fault = loser_fault  # the loser's engine misbehaved and must be restarted
 
     def score_text(self):
         return {BLACK: "1-0", WHITE: "0-1", None: "1/2-1/2"}[self.winner]
@@ -35,41 +36,41 @@ class GameResult:
 class Clock:
     """One side's time: the limit per move and what is left of the game clock."""
 
-    def __init__(self, tc):
-        self.tc = tc
-        self.left = tc.game_ms
+    def __init__(self, limits):
+        self.limits = limits
+        self.left = limits.game_ms
 
     def allowance_ms(self):
         """How long this answer may take, tolerance not counted; None: no limit."""
-        limits = []
-        if self.tc.turn_ms > 0:
-            limits.append(self.tc.turn_ms)
-        if self.tc.game_ms > 0:
-            limits.append(max(self.left, 0))
-        return min(limits) if limits else None
+        bounds = []
+        if self.limits.turn_ms > 0:
+            bounds.append(self.limits.turn_ms)
+        if self.limits.game_ms > 0:
+            bounds.append(max(self.left, 0))
+        return min(bounds) if bounds else None
 
     def charge(self, elapsed_ms):
-        if self.tc.game_ms > 0:
-            self.left += self.tc.increment_ms - elapsed_ms
+        if self.limits.game_ms > 0:
+            self.left += self.limits.increment_ms - elapsed_ms
 
 
-def settings_lines(tc):
-    lines = ["INFO TIMEOUT_TURN %d" % (tc.turn_ms if tc.turn_ms > 0 else UNLIMITED_MS),
-             "INFO TIMEOUT_MATCH %d" % tc.game_ms,
-             "INFO TIME_LEFT %d" % (tc.game_ms if tc.game_ms > 0 else UNLIMITED_MS),
+def settings_lines(limits):
+    lines = ["INFO TIMEOUT_TURN %d" % (limits.turn_ms if limits.turn_ms > 0 else UNLIMITED_MS),
+             "INFO TIMEOUT_MATCH %d" % limits.game_ms,
+             "INFO TIME_LEFT %d" % (limits.game_ms if limits.game_ms > 0 else UNLIMITED_MS),
              "INFO RULE 4"]
-    if tc.increment_ms:
-        lines.append("INFO TIME_INCREMENT %d" % tc.increment_ms)
-    if tc.memory_bytes:
-        lines.append("INFO MAX_MEMORY %d" % tc.memory_bytes)
+    if limits.increment_ms:
+        lines.append("INFO TIME_INCREMENT %d" % limits.increment_ms)
+    if limits.memory_bytes:
+        lines.append("INFO MAX_MEMORY %d" % limits.memory_bytes)
     return lines
 
 
-def new_game(engine, width, height, tc, start_timeout_s):
+def new_game(engine, width, height, limits, start_timeout_s):
     """The engine ready for a new game: running, settings sent, START answered."""
     engine.ensure_running()
     engine.drain()
-    engine.send(*settings_lines(tc))
+    engine.send(*settings_lines(limits))
     engine.send("START %d" % width if width == height else "RECTSTART %d,%d" % (width, height))
     engine.read_ok(time.monotonic() + start_timeout_s)
 
@@ -86,26 +87,23 @@ def first_command(board_moves, colour):
     return lines
 
 
-def play_game(engines, width, height, opening_moves, tcs, max_moves=0, stop=None):
-    """engines, tcs: {BLACK: ..., WHITE: ...}, the processes (ready, see new_game) and
+def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=None):
+    """engines, limits: {BLACK: ..., WHITE: ...}, the processes (ready, see new_game) and
     their time controls.
     max_moves: a draw once the board holds this many stones (0: only a full board)."""
     board = Board(width, height)
     moves = list(opening_moves)
     for i, (x, y) in enumerate(moves):
         board.put(x, y, BLACK if i % 2 == 0 else WHITE)
-    result = None
-    clocks = {colour: Clock(tcs[colour]) for colour in (BLACK, WHITE)}
+    clocks = {colour: Clock(limits[colour]) for colour in (BLACK, WHITE)}
     started = {BLACK: False, WHITE: False}
     colour = BLACK if len(moves) % 2 == 0 else WHITE
 
-    def finish(winner, reason, fault=False):
-        r = GameResult(moves, winner, reason, len(opening_moves))
-        r.times = times
-        r.loser_fault = fault
-        return r
-
     times = {BLACK: [], WHITE: []}
+
+    def finish(winner, reason, fault=False):
+        return GameResult(moves, winner, reason, times, fault)
+
     while True:
         if board.is_full():
             return finish(None, "full")
@@ -117,7 +115,7 @@ def play_game(engines, width, height, opening_moves, tcs, max_moves=0, stop=None
         opponent = WHITE if colour == BLACK else BLACK
         lines = []
         clock = clocks[colour]
-        if clock.tc.game_ms > 0:
+        if clock.limits.game_ms > 0:
             lines.append("INFO TIME_LEFT %d" % max(clock.left, 0))
         if started[colour]:
             lines.append("TURN %d,%d" % moves[-1])
@@ -125,7 +123,7 @@ def play_game(engines, width, height, opening_moves, tcs, max_moves=0, stop=None
             lines += first_command(moves, colour)
             started[colour] = True
         allowance = clock.allowance_ms()
-        tolerance = clock.tc.tolerance_ms
+        tolerance = clock.limits.tolerance_ms
         limit_s = (allowance + tolerance) / 1000.0 if allowance is not None else 24 * 3600.0
         try:
             engine.send(*lines)

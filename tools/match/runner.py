@@ -17,14 +17,14 @@ from referee import BLACK, WHITE
 
 class MatchConfig:
     def __init__(self, command_a, command_b, name_a="A", name_b="B", width=15, height=15,
-                 games=52, openings=(), tc_a=None, tc_b=None, concurrency=1, max_moves=0, games_file=None,
+                 games=52, openings=(), limits_a=None, limits_b=None, concurrency=1, max_moves=0, games_file=None,
                  sprt=None, start_timeout_s=10.0, quiet=False):
         self.command_a, self.command_b = command_a, command_b
         self.name_a, self.name_b = name_a, name_b
         self.width, self.height = width, height
         self.games = games
         self.openings = list(openings)  # [Opening]; empty: every game from the empty board
-        self.tc_a, self.tc_b = tc_a, tc_b
+        self.limits_a, self.limits_b = limits_a, limits_b
         self.concurrency = concurrency
         self.max_moves = max_moves
         self.games_file = games_file
@@ -98,13 +98,13 @@ class Tally:
         return lost
 
 
-def describe_tc(tc):
+def describe_limits(limits):
     parts = []
-    if tc.turn_ms:
-        parts.append("%d ms/move" % tc.turn_ms)
-    if tc.game_ms:
-        parts.append("%d ms/game + %d ms/move" % (tc.game_ms, tc.increment_ms))
-    return "%s (tolerance %d ms)" % (" and ".join(parts) or "unlimited", tc.tolerance_ms)
+    if limits.turn_ms:
+        parts.append("%d ms/move" % limits.turn_ms)
+    if limits.game_ms:
+        parts.append("%d ms/game + %d ms/move" % (limits.game_ms, limits.increment_ms))
+    return "%s (tolerance %d ms)" % (" and ".join(parts) or "unlimited", limits.tolerance_ms)
 
 
 def summary(config, tally, played_all):
@@ -112,8 +112,8 @@ def summary(config, tally, played_all):
         wins, losses, draws = tally.counts()
         n = wins + losses + draws
         lines = ["%s vs %s: %d games%s" % (config.name_a, config.name_b, n, "" if played_all else " (stopped early)"),
-                 "time per side: %s %s, %s %s" % (config.name_a, describe_tc(config.tc_a),
-                                                  config.name_b, describe_tc(config.tc_b)),
+                 "time per side: %s %s, %s %s" % (config.name_a, describe_limits(config.limits_a),
+                                                  config.name_b, describe_limits(config.limits_b)),
                  "%s: %d wins, %d losses, %d draws" % (config.name_a, wins, losses, draws)]
         if n:
             lines.append("score %.1f/%d = %.3f" % (wins + 0.5 * draws, n, (wins + 0.5 * draws) / n))
@@ -210,8 +210,8 @@ class Match:
             opening, a_colour = schedule(c, number)
             b_colour = WHITE if a_colour == BLACK else BLACK
             engines = {a_colour: a, b_colour: b}
-            tcs = {a_colour: c.tc_a, b_colour: c.tc_b}
-            result = self.play(engines, tcs, opening)
+            limits = {a_colour: c.limits_a, b_colour: c.limits_b}
+            result = self.play(engines, limits, opening)
             if result is None:  # interrupted
                 break
             record = GameRecord(number, opening.name if opening else "none", a_colour, result)
@@ -220,23 +220,20 @@ class Match:
         for engine in (a, b):
             engine.stop()
 
-    def play(self, engines, tcs, opening):
+    def play(self, engines, limits, opening):
         c = self.config
         for colour in (BLACK, WHITE):
             try:
-                new_game(engines[colour], c.width, c.height, tcs[colour], c.start_timeout_s)
+                new_game(engines[colour], c.width, c.height, limits[colour], c.start_timeout_s)
             except (EngineDied, EngineTimeout, OSError) as failure:
                 # An engine that cannot start a game loses it; it is started afresh next time.
                 if self.stop.is_set():
                     return None
                 print("warning: %s" % failure, file=sys.stderr)
                 engines[colour].kill()
-                result = GameResult(list(opening.moves) if opening else [],
-                                    WHITE if colour == BLACK else BLACK, "no-start",
-                                    len(opening.moves) if opening else 0)
-                result.loser_fault = True
-                return result
-        result = play_game(engines, c.width, c.height, opening.moves if opening else [], tcs,
+                return GameResult(list(opening.moves) if opening else [],
+                                  WHITE if colour == BLACK else BLACK, "no-start", loser_fault=True)
+        result = play_game(engines, c.width, c.height, opening.moves if opening else [], limits,
                            c.max_moves, self.stop)
         if result is None or self.stop.is_set():
             return None
@@ -252,8 +249,7 @@ class Match:
         interrupted = False
         # Ctrl-C (or a kill) ends the run with what it has, even when the shell
         # started the runner with SIGINT ignored.
-        for signum in (signal.SIGINT, signal.SIGTERM):
-            signal.signal(signum, _interrupt)
+        previous = {signum: signal.signal(signum, _interrupt) for signum in (signal.SIGINT, signal.SIGTERM)}
         try:
             for w in workers:
                 w.start()
@@ -264,10 +260,12 @@ class Match:
             interrupted = True
             self.stop.set()
             for engine in list(self.engines):
-                engine.kill()
+                engine.close()
             for w in workers:
                 w.join(5)
         finally:
+            for signum, handler in previous.items():
+                signal.signal(signum, handler)
             if self.games_out:
                 self.games_out.close()
             shutil.rmtree(self.workdir, ignore_errors=True)
