@@ -56,8 +56,12 @@ def main(script):
                 x, y, _ = (int(v) for v in stone.split(","))
                 taken.add((x, y))
             print(answer())
+        elif command == "ABOUT":
+            print('name="fake", version="1"')
         elif command == "END":
             return
+        elif command != "INFO":
+            print("UNKNOWN " + command)
         sys.stdout.flush()
 
 

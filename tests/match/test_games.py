@@ -72,11 +72,10 @@ class Scoring(GameTest):
         self.assertEqual(notation.format_moves(result.moves), "a6j1b6j3c6j5d6h1e6")
 
     def test_a_late_answer_loses_on_time(self):
-        start = time.monotonic()
-        result = self.play("sleep:1500:7,7", self.FAR_WHITE, turn_ms=200, tolerance_ms=300)
+        result = self.play("sleep:3000:7,7", self.FAR_WHITE, turn_ms=200, tolerance_ms=300)
         self.assertEqual((result.winner, result.reason), (WHITE, "time"))
-        # The runner stops waiting at the limit, not when the answer finally comes.
-        self.assertLess(time.monotonic() - start, 1.4)
+        # The runner stops waiting at the limit (500 ms), not when the answer finally comes.
+        self.assertEqual(result.times[BLACK], [500])
 
     def test_a_full_board_is_a_draw(self):
         # Pairs of columns in turn, so no line holds five of one colour; Black fills e5 last.

@@ -94,6 +94,13 @@ class EngineProcess:
         while self.read_line(deadline).strip().upper() != "OK":
             pass
 
+    def sync(self, deadline):
+        """Waits until the engine has handled everything sent so far: ABOUT gets one
+        line back (its description, or UNKNOWN from an engine without it)."""
+        self.send("ABOUT")
+        while self.read_line(deadline).lstrip().upper().startswith(("MESSAGE", "DEBUG")):
+            pass
+
     def drain(self):
         """Drops what the engine printed after its answer (late search reports)."""
         try:

@@ -67,12 +67,15 @@ def settings_lines(limits):
 
 
 def new_game(engine, width, height, limits, start_timeout_s):
-    """The engine ready for a new game: running, settings sent, START answered."""
+    """The engine ready for a new game: running, START answered, settings sent."""
     engine.ensure_running()
     engine.drain()
-    engine.send(*settings_lines(limits))
     engine.send("START %d" % width if width == height else "RECTSTART %d,%d" % (width, height))
-    engine.read_ok(time.monotonic() + start_timeout_s)
+    deadline = time.monotonic() + start_timeout_s
+    engine.read_ok(deadline)
+    engine.send(*settings_lines(limits))
+    # The settings may resize the engine's tables: that is set-up, not the first move's time.
+    engine.sync(deadline)
 
 
 def first_command(board_moves, colour):
