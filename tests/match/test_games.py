@@ -28,7 +28,7 @@ class GameTest(unittest.TestCase):
 
     def tearDown(self):
         for engine in self.engines:
-            engine.stop()
+            engine.kill()
         self.workdir.cleanup()
 
     def play(self, black, white, opening="", turn_ms=2000, tolerance_ms=1000, size=(15, 15)):

@@ -6,7 +6,8 @@ import sys
 import openings
 import stats
 from game import EngineLimits
-from runner import Match, MatchConfig, summary
+from results import summary
+from runner import Match, MatchConfig
 
 
 def board_size(text):
