@@ -22,15 +22,16 @@ const game = {
 const mirror = { moves: [], own: null, multipv: 1, turnMs: null };
 
 const ui = {
+  working: 0,          // page actions under way (engine requests pending)
   thinking: false,     // a play search runs
   analysing: false,
   connected: false,
   report: null,
-  reportSide: BLACK,   // the side the reported search moves for
+  reportBase: 0,       // stones on the board when the reported search began
   topMoves: new Map(), // multipv index -> report
 };
 
-const view = new BoardView($('board'), (x, y) => onPoint(x, y).catch(showError));
+const view = new BoardView($('board'), (x, y) => run(() => onPoint(x, y)));
 const link = new EngineLink({
   onReport,
   onNote: (text) => setStatus(text),
@@ -171,7 +172,7 @@ function checkEnd() {
 
 async function engineTurn() {
   ui.thinking = true;
-  ui.reportSide = engineColour();
+  ui.reportBase = game.moves.length;
   ui.topMoves.clear();
   setStatus(`The engine (${colourName(engineColour())}) is thinking…`);
   refresh();
@@ -208,11 +209,26 @@ async function afterPositionChange() {
 }
 
 function busy() {
-  return ui.thinking || ui.analysing || !ui.connected;
+  return ui.working > 0 || ui.thinking || ui.analysing || !ui.connected;
+}
+
+// Runs a page action; the controls wait until it is done. An action that
+// arrives while another runs is dropped.
+async function run(action) {
+  if (busy()) return;
+  ++ui.working;
+  refresh();
+  try {
+    await action();
+  } catch (err) {
+    showError(err);
+  } finally {
+    --ui.working;
+    refresh();
+  }
 }
 
 async function onPoint(x, y) {
-  if (busy()) return;
   if (game.over) {
     setStatus('The game is over: start a new game, undo, or load a record.');
     return;
@@ -234,7 +250,6 @@ async function onPoint(x, y) {
 }
 
 async function newGame() {
-  if (busy()) return;
   const rect = $('rect').checked;
   const side = Number($('size').value);
   const width = rect ? Number($('rect-width').value) : side;
@@ -255,7 +270,7 @@ async function newGame() {
 }
 
 async function undo() {
-  if (busy() || game.moves.length === 0) return;
+  if (game.moves.length === 0) return;
   // Back to the person's turn: the engine's answer and the person's move.
   do game.moves.pop();
   while (game.moves.length > 0 && sideToMove(game.moves) !== game.personColour);
@@ -272,11 +287,11 @@ async function toggleAnalysis() {
     link.sendNow('YXSTOP');
     return;
   }
-  if (busy() || game.over) return;
+  if (game.over) return;
   const count = Math.min(Math.max(Math.round(Number($('nbest').value)) || 1, 1), 10);
   const side = sideToMove(game.moves);
   ui.analysing = true;
-  ui.reportSide = side;
+  ui.reportBase = game.moves.length;
   ui.topMoves.clear();
   ui.report = null;
   setStatus(`Analysing for ${colourName(side)}… (Stop ends it)`);
@@ -296,7 +311,6 @@ async function toggleAnalysis() {
 }
 
 async function loadRecord() {
-  if (busy()) return;
   let moves;
   try {
     moves = parseRecord($('record').value, game.width, game.height);
@@ -362,8 +376,20 @@ function refreshPanel() {
   }
 }
 
+// The part of the reported line still ahead of the board: the engine's own
+// answer, once played, is no longer drawn.
+function pvAhead() {
+  if (!ui.report) return [];
+  const pv = ui.report.pv;
+  let k = 0;
+  while (k < pv.length && ui.reportBase + k < game.moves.length && sameSquare(pv[k], game.moves[ui.reportBase + k])) ++k;
+  if (ui.reportBase + k !== game.moves.length) return [];
+  return pv.slice(k);
+}
+
 function refreshBoard() {
-  const showPv = $('show-pv').checked && ui.report && ui.report.pv.length > 0;
+  const ahead = pvAhead();
+  const showPv = $('show-pv').checked && ahead.length > 0;
   const candidates = ui.analysing || ui.topMoves.size > 0
     ? [...ui.topMoves.entries()].map(([rank, t]) => ({ ...t.pv[0], rank, label: t.ev }))
     : [];
@@ -374,7 +400,7 @@ function refreshBoard() {
     showNumbers: $('numbers').checked,
     forbidden: game.over ? [] : game.forbidden,
     fiveLine: game.over ? game.over.line : [],
-    pv: showPv ? { moves: ui.report.pv, first: ui.reportSide } : null,
+    pv: showPv ? { moves: ahead, first: sideToMove(game.moves) } : null,
     candidates: showPv ? [] : candidates,
   });
 }
@@ -382,7 +408,7 @@ function refreshBoard() {
 function refresh() {
   refreshBoard();
   refreshPanel();
-  const idle = ui.connected && !ui.thinking && !ui.analysing;
+  const idle = ui.connected && ui.working === 0 && !ui.thinking && !ui.analysing;
   $('new-game').disabled = !idle;
   $('undo').disabled = !idle || game.moves.length === 0;
   $('move-now').disabled = !ui.thinking;
@@ -393,7 +419,8 @@ function refresh() {
   const result = $('result');
   result.hidden = game.over === null;
   result.textContent = game.over ? game.over.text : '';
-  document.body.dataset.state = !ui.connected ? 'offline' : ui.thinking ? 'thinking' : ui.analysing ? 'analysing' : 'idle';
+  document.body.dataset.state = !ui.connected ? 'offline' : ui.thinking ? 'thinking'
+    : ui.analysing ? 'analysing' : ui.working > 0 ? 'working' : 'idle';
 }
 
 // ---- start -----------------------------------------------------------------
@@ -406,7 +433,7 @@ function wire() {
     if (n === 15) o.selected = true;
     $('size').appendChild(o);
   }
-  const guarded = (f) => () => f().catch(showError);
+  const guarded = (f) => () => (f === toggleAnalysis && ui.analysing ? f() : run(f));
   $('new-game').addEventListener('click', guarded(newGame));
   $('undo').addEventListener('click', guarded(undo));
   $('move-now').addEventListener('click', moveNow);
@@ -430,7 +457,7 @@ async function start() {
   }
   ui.connected = true;
   await link.request('INFO SHOW_DETAIL 1', 'none');
-  await newGame();
+  await run(newGame);
 }
 
 start().catch(showError);

@@ -1,0 +1,165 @@
+'use strict';
+// The page in Debian's Chromium against the real engine.
+const test = require('node:test');
+const assert = require('node:assert');
+const fs = require('fs');
+const path = require('path');
+const { ENGINE, OUTPUT_DIR, startBoard, launchBrowser } = require('./browser');
+
+const TURN_MS = 300;
+// The engine's answer travels through the server and the page on a loaded
+// two-core machine: the stone must appear within the turn time and this much.
+const DELIVERY_MARGIN_MS = 2500;
+const WAIT = { timeout: 20000 };
+
+const skip = fs.existsSync(ENGINE) ? false : `no engine at ${ENGINE}`;
+
+const stoneCount = (page) => page.locator('#board .stone').count();
+const stoneAt = (page, x, y) => page.locator(`#board .stone[data-x="${x}"][data-y="${y}"]`);
+const point = (page, x, y) => page.locator(`#board .hit[data-x="${x}"][data-y="${y}"]`);
+
+async function idle(page) {
+  await page.waitForSelector('body[data-state=idle]', WAIT);
+}
+
+// Clicks a point as the person and waits for the engine's stone; returns ms.
+async function playAndTime(page, x, y) {
+  const before = await stoneCount(page);
+  const started = Date.now();
+  await point(page, x, y).click();
+  await page.waitForFunction((n) => document.querySelectorAll('#board .stone').length >= n, before + 2, WAIT);
+  const elapsed = Date.now() - started;
+  await idle(page);
+  return elapsed;
+}
+
+test('a game on the page against the engine', { skip }, async (t) => {
+  const { server, url } = await startBoard();
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.context.newPage();
+  const pageErrors = [];
+  page.on('pageerror', (e) => pageErrors.push(e.message));
+  await page.goto(url);
+  await idle(page);
+  assert.strictEqual(await stoneCount(page), 0);
+  assert.match(await page.textContent('#status'), /Your move \(Black\)/);
+  await page.fill('#turn-ms', String(TURN_MS));
+
+  await t.test('clicks play, the engine answers within its turn time', async () => {
+    const times = [];
+    for (const [x, y] of [[7, 7], [6, 6], [8, 8]]) {
+      times.push(await playAndTime(page, x, y));
+      assert.strictEqual(await stoneAt(page, x, y).getAttribute('class'), 'stone black');
+    }
+    assert.strictEqual(await stoneCount(page), 6);
+    assert.strictEqual(await page.locator('#board .stone.white').count(), 3);
+    assert.strictEqual(await page.locator('#board .stone.last').count(), 1);
+    assert.match(await page.locator('#board .stone.last').getAttribute('class'), /white/);
+    for (const ms of times) assert.ok(ms < TURN_MS + DELIVERY_MARGIN_MS, `engine stone after ${ms} ms (${times})`);
+    // The search report reached the panel.
+    assert.match(await page.textContent('#r-depth'), /^\d+-\d+$/);
+    assert.match(await page.textContent('#r-pv'), /^[a-o]\d+/);
+    // A taken point is not played again.
+    await point(page, 7, 7).click();
+    assert.strictEqual(await stoneCount(page), 6);
+  });
+
+  await t.test('undo takes back the last pair, twice', async () => {
+    await page.click('#undo');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 4);
+    assert.strictEqual(await stoneAt(page, 8, 8).count(), 0);
+    await page.click('#undo');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 2);
+    assert.strictEqual(await stoneAt(page, 7, 7).count(), 1);
+    // The engine still plays from the position undo left.
+    await playAndTime(page, 9, 9);
+    assert.strictEqual(await stoneCount(page), 4);
+  });
+
+  await t.test('new game clears the board', async () => {
+    await page.click('#new-game');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 0);
+    assert.strictEqual(await page.locator('#result').isHidden(), true);
+  });
+
+  await t.test('a pasted record shows its position and Black\'s forbidden point refuses a click', async () => {
+    // Black: f8 g8 h10 h9 around h8, a double three there; White far away in the corners.
+    await page.fill('#record', 'f8 a1 g8 o1 h10 a15 h9 o15');
+    await page.click('#load');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 8);
+    for (const [x, y, colour] of [[5, 7, 'black'], [0, 14, 'white'], [7, 6, 'black'], [14, 0, 'white']])
+      assert.strictEqual(await stoneAt(page, x, y).getAttribute('class'), `stone ${colour}${x === 14 ? ' last' : ''}`);
+    const forbid = page.locator('#board .forbid[data-x="7"][data-y="7"]');
+    assert.strictEqual(await forbid.count(), 1, 'h8 is marked forbidden');
+    await point(page, 7, 7).click();
+    assert.strictEqual(await stoneCount(page), 8);
+    assert.strictEqual(await stoneAt(page, 7, 7).count(), 0);
+    assert.match(await page.textContent('#status'), /h8 is a forbidden point for Black/);
+    // The record copies out in the same notation.
+    await page.click('#copy');
+    assert.strictEqual(await page.inputValue('#record'), 'f8a1g8o1h10a15h9o15');
+    fs.mkdirSync(OUTPUT_DIR, { recursive: true });
+    await page.locator('#board').screenshot({ path: path.join(OUTPUT_DIR, 'board-forbidden.png') });
+  });
+
+  await t.test('a five ends the game, highlighted and announced', async () => {
+    // Black has four in a row on row 5 with the fifth point open; White, to move... is the engine,
+    // so the record ends with Black to move: the person completes the five.
+    await page.fill('#record', 'a5 a10 b5 b10 c5 c10 d5 o15');
+    await page.click('#load');
+    await idle(page);
+    await point(page, 4, 10).click();
+    await page.waitForSelector('#result:not([hidden])', WAIT);
+    assert.match(await page.textContent('#result'), /You win: five for Black/);
+    assert.strictEqual(await page.locator('#board .stone .five').count(), 5);
+    assert.strictEqual(await stoneCount(page), 9);
+  });
+
+  await t.test('analysis shows the top moves until stopped', async () => {
+    await page.click('#new-game');
+    await idle(page);
+    await page.fill('#record', 'h8 i9 h9');
+    await page.click('#load');
+    await idle(page);
+    await page.fill('#nbest', '3');
+    await page.click('#analyse');
+    await page.waitForSelector('body[data-state=analysing]', WAIT);
+    await page.waitForFunction(() => document.querySelectorAll('#board .candidate').length === 3, null, WAIT);
+    assert.strictEqual(await page.locator('#top-moves li').count(), 3);
+    await page.click('#analyse');  // Stop
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 4);
+    // The engine plays a real move after the analysis.
+    await playAndTime(page, 10, 10);
+    assert.strictEqual(await stoneCount(page), 6);
+    await page.check('#numbers');
+    await page.check('#show-pv');
+    await page.screenshot({ path: path.join(OUTPUT_DIR, 'board.png'), fullPage: true });
+  });
+
+  assert.deepStrictEqual(pageErrors, []);
+});
+
+test('the page says so when the server has no engine left for it', { skip }, async (t) => {
+  const { server, url } = await startBoard({ maxEngines: 1 });
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const first = await browser.context.newPage();
+  await first.goto(url);
+  await idle(first);
+  const second = await browser.context.newPage();
+  await second.goto(url);
+  await second.waitForSelector('#limit:not([hidden])', WAIT);
+  assert.match(await second.textContent('#limit'), /All 1 engines of this server are in use/);
+});
