@@ -18,6 +18,12 @@ const stoneCount = (page) => page.locator('#board .stone').count();
 const stoneAt = (page, x, y) => page.locator(`#board .stone[data-x="${x}"][data-y="${y}"]`);
 const point = (page, x, y) => page.locator(`#board .hit[data-x="${x}"][data-y="${y}"]`);
 
+async function freePoint(page, width, height) {
+  for (let y = Math.floor(height / 2); y < height; ++y)
+    for (let x = Math.floor(width / 2); x < width; ++x) if ((await stoneAt(page, x, y).count()) === 0) return [x, y];
+  throw new Error('no free point');
+}
+
 async function idle(page) {
   await page.waitForSelector('body[data-state=idle]', WAIT);
 }
@@ -80,6 +86,20 @@ test('a game on the page against the engine', { skip }, async (t) => {
     // The engine still plays from the position undo left.
     await playAndTime(page, 9, 9);
     assert.strictEqual(await stoneCount(page), 4);
+  });
+
+  await t.test('"engine, move now" ends a long search at once', async () => {
+    const longTurnMs = 20000;
+    await page.fill('#turn-ms', String(longTurnMs));
+    const started = Date.now();
+    await point(page, 5, 9).click();
+    await page.waitForSelector('body[data-state=thinking]', WAIT);
+    await page.click('#move-now');
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 6, null, WAIT);
+    const elapsed = Date.now() - started;
+    assert.ok(elapsed < longTurnMs / 4, `stone after ${elapsed} ms`);
+    await idle(page);
+    await page.fill('#turn-ms', String(TURN_MS));
   });
 
   await t.test('new game clears the board', async () => {
@@ -146,6 +166,53 @@ test('a game on the page against the engine', { skip }, async (t) => {
   });
 
   assert.deepStrictEqual(pageErrors, []);
+});
+
+test('the engine plays Black: rectangular boards, and White may take Black\'s forbidden points', { skip }, async (t) => {
+  const { server, url } = await startBoard();
+  const browser = await launchBrowser();
+  t.after(async () => {
+    await browser.close();
+    await server.close();
+  });
+  const page = await browser.context.newPage();
+  await page.goto(url);
+  await idle(page);
+  await page.fill('#turn-ms', String(TURN_MS));
+  await page.selectOption('#black', 'engine');
+
+  await t.test('a 12 x 9 board: the engine opens, the person answers as White', async () => {
+    await page.fill('#rect-width', '12');
+    await page.fill('#rect-height', '9');
+    await page.check('#rect');
+    await page.click('#new-game');
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 1, null, WAIT);
+    await idle(page);
+    assert.strictEqual(await page.locator('#board .hit').count(), 12 * 9);
+    const labels = await page.locator('#board .coords text').allTextContents();
+    assert.ok(labels.includes('l') && !labels.includes('m'), 'columns a..l');
+    assert.ok(labels.includes('9') && !labels.includes('10'), 'rows 1..9');
+    assert.strictEqual(await page.locator('#board .stone.black').count(), 1);
+    const [x, y] = await freePoint(page, 12, 9);
+    await playAndTime(page, x, y);
+    assert.strictEqual(await stoneAt(page, x, y).getAttribute('class'), 'stone white');
+    assert.strictEqual(await page.locator('#board .stone.black').count(), 2);
+    await page.uncheck('#rect');
+  });
+
+  await t.test('a forbidden point is shown to White and White may play it', async () => {
+    await page.click('#new-game');
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 1, null, WAIT);
+    await idle(page);
+    await page.fill('#record', 'f8 a1 g8 o1 h10 a15 h9');
+    await page.click('#load');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 7);
+    assert.strictEqual(await page.locator('#board .forbid[data-x="7"][data-y="7"]').count(), 1);
+    await playAndTime(page, 7, 7);
+    assert.strictEqual(await stoneAt(page, 7, 7).getAttribute('class'), 'stone white');
+    assert.strictEqual(await stoneCount(page), 9);
+  });
 });
 
 test('the page says so when the server has no engine left for it', { skip }, async (t) => {
