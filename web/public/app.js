@@ -181,6 +181,8 @@ async function engineTurn() {
     if (game.moves.some((m) => sameSquare(m, answer))) throw new Error(`the engine answered a taken point ${answer.x},${answer.y}`);
     game.moves.push(answer);
     ui.thinking = false;
+    // The stone shows at once; the forbidden points follow.
+    refresh();
     if (!checkEnd()) {
       await refreshForbidden();
       setStatus(`The engine played ${squareName(answer.x, answer.y, game.height)}. Your move (${colourName(game.personColour)}).`);

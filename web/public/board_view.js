@@ -32,9 +32,8 @@ export class BoardView {
     return MARGIN + i * CELL;
   }
 
-  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first}), candidates
-  render(state) {
-    const { width: w, height: h } = state;
+  // The grid, the coordinates and the click targets: drawn again only when the size changes.
+  drawFrame(w, h) {
     const svg = this.svg;
     while (svg.firstChild) svg.removeChild(svg.firstChild);
     const size = (n) => 2 * MARGIN + (n - 1) * CELL;
@@ -67,8 +66,29 @@ export class BoardView {
       element('text', { x: size(w) - MARGIN / 2 + 4, y: this.px(y) + 5 }, labels, String(h - y));
     }
 
+    this.content = element('g', { class: 'content' }, svg);
+    // One transparent target per point, so a click lands on a whole cell.
+    const hits = element('g', { class: 'hits' }, svg);
+    for (let x = 0; x < w; ++x) {
+      for (let y = 0; y < h; ++y)
+        element('rect', { x: this.px(x) - CELL / 2, y: this.px(y) - CELL / 2, width: CELL, height: CELL, class: 'hit', 'data-x': x, 'data-y': y }, hits);
+    }
+    hits.addEventListener('click', (event) => {
+      const t = event.target;
+      if (t.classList.contains('hit')) this.onPoint(Number(t.dataset.x), Number(t.dataset.y));
+    });
+    this.frameSize = `${w}x${h}`;
+  }
+
+  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first}), candidates
+  render(state) {
+    const { width: w, height: h } = state;
+    if (this.frameSize !== `${w}x${h}`) this.drawFrame(w, h);
+    const content = this.content;
+    while (content.firstChild) content.removeChild(content.firstChild);
+
     const fiveSet = new Set((state.fiveLine || []).map((m) => m.x * 32 + m.y));
-    const stones = element('g', { class: 'stones' }, svg);
+    const stones = element('g', { class: 'stones' }, content);
     state.moves.forEach((m, i) => {
       const colour = colourOfMove(i);
       const isLast = i === state.moves.length - 1;
@@ -82,7 +102,7 @@ export class BoardView {
       }
     });
 
-    const marks = element('g', { class: 'marks' }, svg);
+    const marks = element('g', { class: 'marks' }, content);
     for (const f of state.forbidden || []) {
       const g = element('g', { class: 'forbid', 'data-x': f.x, 'data-y': f.y }, marks);
       const d = CELL * 0.22;
@@ -101,15 +121,6 @@ export class BoardView {
       const g = element('g', { class: `candidate${c.rank === 1 ? ' best' : ''}`, 'data-x': c.x, 'data-y': c.y }, marks);
       element('rect', { x: this.px(c.x) - CELL * 0.45, y: this.px(c.y) - CELL * 0.3, width: CELL * 0.9, height: CELL * 0.6, rx: 4 }, g);
       element('text', { x: this.px(c.x), y: this.px(c.y) + 4 }, g, c.label);
-    }
-
-    // One transparent target per point, so a click lands on a whole cell.
-    const hits = element('g', { class: 'hits' }, svg);
-    for (let x = 0; x < w; ++x) {
-      for (let y = 0; y < h; ++y) {
-        const r = element('rect', { x: this.px(x) - CELL / 2, y: this.px(y) - CELL / 2, width: CELL, height: CELL, class: 'hit', 'data-x': x, 'data-y': y }, hits);
-        r.addEventListener('click', () => this.onPoint(x, y));
-      }
     }
   }
 }

@@ -12,7 +12,8 @@ const TURN_MS = 300;
 const DELIVERY_MARGIN_MS = 2500;
 const WAIT = { timeout: 20000 };
 
-const skip = fs.existsSync(ENGINE) ? false : `no engine at ${ENGINE}`;
+// Outside CI a missing build skips these; in CI it fails them.
+const skip = fs.existsSync(ENGINE) || process.env.CI ? false : `no engine at ${ENGINE} (build it first)`;
 
 const stoneCount = (page) => page.locator('#board .stone').count();
 const stoneAt = (page, x, y) => page.locator(`#board .stone[data-x="${x}"][data-y="${y}"]`);
