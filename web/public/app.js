@@ -23,6 +23,7 @@ const mirror = { moves: [], own: null, multipv: 1, turnMs: null };
 
 const ui = {
   working: 0,          // page actions under way (engine requests pending)
+  clickAt: null,       // performance.now() of the click the engine answers next
   thinking: false,     // a play search runs
   analysing: false,
   connected: false,
@@ -31,7 +32,10 @@ const ui = {
   topMoves: new Map(), // multipv index -> report
 };
 
-const view = new BoardView($('board'), (x, y) => run(() => onPoint(x, y)));
+const view = new BoardView($('board'), (x, y) => {
+  const clickAt = performance.now();
+  run(() => onPoint(x, y, clickAt));
+});
 const link = new EngineLink({
   onReport,
   onNote: (text) => setStatus(text),
@@ -171,6 +175,9 @@ function checkEnd() {
 }
 
 async function engineTurn() {
+  // From the person's click (or from now) to the engine's stone on the board.
+  const since = ui.clickAt ?? performance.now();
+  ui.clickAt = null;
   ui.thinking = true;
   ui.reportBase = game.moves.length;
   ui.topMoves.clear();
@@ -183,9 +190,11 @@ async function engineTurn() {
     ui.thinking = false;
     // The stone shows at once; the forbidden points follow.
     refresh();
+    const answerMs = Math.round(performance.now() - since);
+    $('status').dataset.answerMs = String(answerMs);
     if (!checkEnd()) {
       await refreshForbidden();
-      setStatus(`The engine played ${squareName(answer.x, answer.y, game.height)}. Your move (${colourName(game.personColour)}).`);
+      setStatus(`The engine played ${squareName(answer.x, answer.y, game.height)} (${(answerMs / 1000).toFixed(2)} s). Your move (${colourName(game.personColour)}).`);
     }
   } finally {
     ui.thinking = false;
@@ -230,7 +239,7 @@ async function run(action) {
   }
 }
 
-async function onPoint(x, y) {
+async function onPoint(x, y, clickAt) {
   if (game.over) {
     setStatus('The game is over: start a new game, undo, or load a record.');
     return;
@@ -242,6 +251,7 @@ async function onPoint(x, y) {
     setStatus(`${name} is a forbidden point for Black.`);
     return;
   }
+  ui.clickAt = clickAt;
   game.moves.push({ x, y });
   game.forbidden = [];
   if (checkEnd()) {
@@ -281,12 +291,12 @@ async function undo() {
 }
 
 function moveNow() {
-  if (ui.thinking) link.sendNow('YXSTOP');
+  if (ui.thinking) link.stopSearch();
 }
 
 async function toggleAnalysis() {
   if (ui.analysing) {
-    link.sendNow('YXSTOP');
+    link.stopSearch();
     return;
   }
   if (game.over) return;

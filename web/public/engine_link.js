@@ -10,6 +10,7 @@ export class EngineLink {
     this.chain = Promise.resolve();
     this.pending = null;
     this.socket = null;
+    this.stopWanted = false;
   }
 
   connect() {
@@ -71,6 +72,7 @@ export class EngineLink {
   fail(error) {
     const p = this.pending;
     this.pending = null;
+    this.stopWanted = false;
     if (p) p.reject(error);
   }
 
@@ -82,9 +84,12 @@ export class EngineLink {
         reject(new Error('not connected'));
         return;
       }
-      if (expect !== 'none') this.pending = { expect, resolve, reject };
+      if (expect !== 'none') this.pending = { expect, resolve, reject, quiet: stopAtOnce };
       this.socket.send(text);
-      if (stopAtOnce) this.socket.send('YXSTOP');
+      // A stop asked for before this search was sent applies to it (not to a
+      // search that is stopped at once anyway).
+      if (stopAtOnce || (expect === 'move' && this.stopWanted)) this.socket.send('YXSTOP');
+      if (expect === 'move' && !stopAtOnce) this.stopWanted = false;
       if (expect === 'none') resolve();
     });
     const result = this.chain.then(run, run);
@@ -92,8 +97,13 @@ export class EngineLink {
     return result;
   }
 
-  // Past the queue: YXSTOP while a search runs.
-  sendNow(text) {
-    if (this.socket && this.socket.readyState === WebSocket.OPEN) this.socket.send(text);
+  // Ends the running search now, past the queue; when the search command is
+  // still queued, it is stopped as soon as it is sent.
+  stopSearch() {
+    if (this.pending && this.pending.expect === 'move' && !this.pending.quiet) {
+      if (this.socket && this.socket.readyState === WebSocket.OPEN) this.socket.send('YXSTOP');
+    } else {
+      this.stopWanted = true;
+    }
   }
 }

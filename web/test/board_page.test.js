@@ -19,25 +19,27 @@ const stoneCount = (page) => page.locator('#board .stone').count();
 const stoneAt = (page, x, y) => page.locator(`#board .stone[data-x="${x}"][data-y="${y}"]`);
 const point = (page, x, y) => page.locator(`#board .hit[data-x="${x}"][data-y="${y}"]`);
 
-async function freePoint(page, width, height) {
-  for (let y = Math.floor(height / 2); y < height; ++y)
-    for (let x = Math.floor(width / 2); x < width; ++x) if ((await stoneAt(page, x, y).count()) === 0) return [x, y];
-  throw new Error('no free point');
-}
-
 async function idle(page) {
   await page.waitForSelector('body[data-state=idle]', WAIT);
 }
 
-// Clicks a point as the person and waits for the engine's stone; returns ms.
-async function playAndTime(page, x, y) {
+// The first of `points` that is still empty: the engine may have taken any one.
+async function firstFree(page, points) {
+  for (const [x, y] of points) if ((await stoneAt(page, x, y).count()) === 0) return [x, y];
+  throw new Error('no free point');
+}
+
+// Clicks the first free of `points` as the person and waits for the engine's
+// stone; returns the point and the page's own time from the click event to
+// the stone on the board, in ms (the test driver's time to deliver the click
+// is not the board's).
+async function playAndTime(page, points) {
+  const [x, y] = await firstFree(page, points);
   const before = await stoneCount(page);
-  const started = Date.now();
   await point(page, x, y).click();
   await page.waitForFunction((n) => document.querySelectorAll('#board .stone').length >= n, before + 2, WAIT);
-  const elapsed = Date.now() - started;
   await idle(page);
-  return elapsed;
+  return { x, y, ms: Number(await page.getAttribute('#status', 'data-answer-ms')) };
 }
 
 test('a game on the page against the engine', { skip }, async (t) => {
@@ -58,12 +60,14 @@ test('a game on the page against the engine', { skip }, async (t) => {
 
   await t.test('clicks play, the engine answers within its turn time', async () => {
     const times = [];
-    for (const [x, y] of [[7, 7], [6, 6], [8, 8]]) {
-      times.push(await playAndTime(page, x, y));
+    for (const points of [[[7, 7]], [[6, 6], [5, 5], [3, 11]], [[8, 8], [9, 9], [11, 3]]]) {
+      const { x, y, ms } = await playAndTime(page, points);
+      times.push(ms);
       assert.strictEqual(await stoneAt(page, x, y).getAttribute('class'), 'stone black');
     }
     assert.strictEqual(await stoneCount(page), 6);
     assert.strictEqual(await page.locator('#board .stone.white').count(), 3);
+    assert.strictEqual(await page.locator('#board .stone.black').count(), 3);
     assert.strictEqual(await page.locator('#board .stone.last').count(), 1);
     assert.match(await page.locator('#board .stone.last').getAttribute('class'), /white/);
     for (const ms of times) assert.ok(ms < TURN_MS + DELIVERY_MARGIN_MS, `engine stone after ${ms} ms (${times})`);
@@ -76,24 +80,26 @@ test('a game on the page against the engine', { skip }, async (t) => {
   });
 
   await t.test('undo takes back the last pair, twice', async () => {
+    const before = await page.locator('#board .stone').evaluateAll((stones) => stones.map((e) => `${e.dataset.x},${e.dataset.y}`));
     await page.click('#undo');
     await idle(page);
-    assert.strictEqual(await stoneCount(page), 4);
-    assert.strictEqual(await stoneAt(page, 8, 8).count(), 0);
+    const after = await page.locator('#board .stone').evaluateAll((stones) => stones.map((e) => `${e.dataset.x},${e.dataset.y}`));
+    assert.deepStrictEqual(after, before.slice(0, 4));
     await page.click('#undo');
     await idle(page);
     assert.strictEqual(await stoneCount(page), 2);
     assert.strictEqual(await stoneAt(page, 7, 7).count(), 1);
     // The engine still plays from the position undo left.
-    await playAndTime(page, 9, 9);
+    await playAndTime(page, [[9, 9], [10, 10], [5, 9]]);
     assert.strictEqual(await stoneCount(page), 4);
   });
 
   await t.test('"engine, move now" ends a long search at once', async () => {
     const longTurnMs = 20000;
     await page.fill('#turn-ms', String(longTurnMs));
+    const [x, y] = await firstFree(page, [[5, 9], [4, 9], [3, 9]]);
     const started = Date.now();
-    await point(page, 5, 9).click();
+    await point(page, x, y).click();
     await page.waitForSelector('body[data-state=thinking]', WAIT);
     await page.click('#move-now');
     await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 6, null, WAIT);
@@ -159,7 +165,7 @@ test('a game on the page against the engine', { skip }, async (t) => {
     await idle(page);
     assert.strictEqual(await stoneCount(page), 4);
     // The engine plays a real move after the analysis.
-    await playAndTime(page, 10, 10);
+    await playAndTime(page, [[10, 10], [11, 11], [4, 4]]);
     assert.strictEqual(await stoneCount(page), 6);
     await page.check('#numbers');
     await page.check('#show-pv');
@@ -194,8 +200,7 @@ test('the engine plays Black: rectangular boards, and White may take Black\'s fo
     assert.ok(labels.includes('l') && !labels.includes('m'), 'columns a..l');
     assert.ok(labels.includes('9') && !labels.includes('10'), 'rows 1..9');
     assert.strictEqual(await page.locator('#board .stone.black').count(), 1);
-    const [x, y] = await freePoint(page, 12, 9);
-    await playAndTime(page, x, y);
+    const { x, y } = await playAndTime(page, [[6, 4], [5, 4], [6, 5], [5, 5]]);
     assert.strictEqual(await stoneAt(page, x, y).getAttribute('class'), 'stone white');
     assert.strictEqual(await page.locator('#board .stone.black').count(), 2);
     await page.uncheck('#rect');
@@ -210,7 +215,7 @@ test('the engine plays Black: rectangular boards, and White may take Black\'s fo
     await idle(page);
     assert.strictEqual(await stoneCount(page), 7);
     assert.strictEqual(await page.locator('#board .forbid[data-x="7"][data-y="7"]').count(), 1);
-    await playAndTime(page, 7, 7);
+    await playAndTime(page, [[7, 7]]);
     assert.strictEqual(await stoneAt(page, 7, 7).getAttribute('class'), 'stone white');
     assert.strictEqual(await stoneCount(page), 9);
   });
