@@ -1,0 +1,121 @@
+// The rules the page checks itself: records, fives, who moves. Squares are
+// the engine's x (column from the left) and y (row from the top); the notation
+// names columns a, b, ... and rows 1, 2, ... from the bottom.
+
+export const BLACK = 'B';
+export const WHITE = 'W';
+
+export function colourOfMove(index) {
+  return index % 2 === 0 ? BLACK : WHITE;
+}
+
+export function sideToMove(moves) {
+  return colourOfMove(moves.length);
+}
+
+export function otherColour(colour) {
+  return colour === BLACK ? WHITE : BLACK;
+}
+
+export function squareName(x, y, height) {
+  return String.fromCharCode(97 + x) + String(height - y);
+}
+
+export function formatRecord(moves, height) {
+  return moves.map((m) => squareName(m.x, m.y, height)).join('');
+}
+
+// "h8i9j10" (blanks, commas and case ignored) into moves; throws with a reason.
+export function parseRecord(text, width, height) {
+  const compact = text.replace(/[\s,;]+/g, '').toLowerCase();
+  const moves = [];
+  const taken = new Set();
+  const token = /([a-z])(\d{1,2})/y;
+  while (token.lastIndex < compact.length) {
+    const at = token.lastIndex;
+    const m = token.exec(compact);
+    if (!m) throw new Error(`cannot read the record at "${compact.slice(at, at + 6)}"`);
+    const x = m[1].charCodeAt(0) - 97;
+    const y = height - Number(m[2]);
+    if (x >= width || y < 0 || y >= height) throw new Error(`${m[0]} is off the ${width}x${height} board`);
+    if (taken.has(x * 32 + y)) throw new Error(`${m[0]} is played twice`);
+    taken.add(x * 32 + y);
+    moves.push({ x, y });
+  }
+  return moves;
+}
+
+const DIRECTIONS = [[1, 0], [0, 1], [1, 1], [1, -1]];
+
+// The line of the last move when it wins: exactly five for Black, five or
+// more for White. Null otherwise.
+export function winningLine(moves) {
+  if (moves.length === 0) return null;
+  const last = moves[moves.length - 1];
+  const colour = colourOfMove(moves.length - 1);
+  const mine = new Set();
+  moves.forEach((m, i) => {
+    if (colourOfMove(i) === colour) mine.add(m.x * 32 + m.y);
+  });
+  for (const [dx, dy] of DIRECTIONS) {
+    const line = [last];
+    for (const sign of [1, -1]) {
+      let x = last.x + sign * dx;
+      let y = last.y + sign * dy;
+      while (x >= 0 && y >= 0 && mine.has(x * 32 + y)) {
+        line.push({ x, y });
+        x += sign * dx;
+        y += sign * dy;
+      }
+    }
+    if (line.length === 5 || (line.length > 5 && colour === WHITE)) return line;
+  }
+  return null;
+}
+
+// The first move index at which the game was already won, or -1.
+export function firstWin(moves) {
+  for (let n = 1; n <= moves.length; ++n) if (winningLine(moves.slice(0, n))) return n - 1;
+  return -1;
+}
+
+// "FORBID 07051012." into squares.
+export function parseForbid(line) {
+  const digits = line.slice('FORBID '.length).replace(/\.$/, '');
+  const squares = [];
+  for (let i = 0; i + 4 <= digits.length; i += 4)
+    squares.push({ x: Number(digits.slice(i, i + 2)), y: Number(digits.slice(i + 2, i + 4)) });
+  return squares;
+}
+
+// A search report "MESSAGE depth 12-16 [multipv 2] ev 23 n 64k n/ms 221 tm 290 pv g9 f7".
+// The engine's board-GUI move names give the row y as a letter and the column
+// as width - x.
+export function parseReport(line, width) {
+  const words = line.split(/\s+/).slice(1);
+  if (words[0] !== 'depth') return null;
+  const report = { multipv: 1, bound: '' };
+  let i = 0;
+  for (; i < words.length && words[i] !== 'pv'; ++i) {
+    const key = words[i];
+    const value = words[i + 1];
+    if (key === 'depth') report.depth = value;
+    else if (key === 'multipv') report.multipv = Number(value);
+    else if (key === 'ev') report.ev = value;
+    else if (key === 'n') report.nodes = value;
+    else if (key === 'n/ms') report.speed = Number(value);
+    else if (key === 'tm') report.time = Number(value);
+    else if (key === 'lowerbound' || key === 'upperbound') {
+      report.bound = key;
+      continue;
+    } else continue;
+    ++i;
+  }
+  report.pv = [];
+  for (const word of words.slice(i + 1)) {
+    const m = /^([a-z])(\d+)$/.exec(word);
+    if (!m) break;
+    report.pv.push({ x: width - Number(m[2]), y: m[1].charCodeAt(0) - 97 });
+  }
+  return report;
+}

@@ -1,0 +1,68 @@
+#!/usr/bin/env node
+// Starts the board: node web/server.js [--host A] [--port N] [--engine PATH] [--max-engines N]
+'use strict';
+
+const fs = require('fs');
+const path = require('path');
+const { createBoardServer } = require('./lib/board_server');
+
+const USAGE = `usage: node web/server.js [options]
+  --host ADDRESS      address to bind (default 127.0.0.1)
+  --port N            port (default 8080; 0 picks a free one)
+  --engine PATH       engine binary (default build/vostrel in the repository)
+  --max-engines N     engine processes at most, one per open page (default 4)`;
+
+function parseArguments(argv) {
+  const options = {
+    host: '127.0.0.1',
+    port: 8080,
+    enginePath: path.join(__dirname, '..', 'build', 'vostrel'),
+    maxEngines: 4,
+  };
+  for (let i = 0; i < argv.length; ++i) {
+    const flag = argv[i];
+    if (flag === '--help' || flag === '-h') {
+      console.log(USAGE);
+      process.exit(0);
+    }
+    const value = argv[++i];
+    if (value === undefined) throw new Error(`${flag} needs a value`);
+    if (flag === '--host') options.host = value;
+    else if (flag === '--port') options.port = Number(value);
+    else if (flag === '--engine') options.enginePath = path.resolve(value);
+    else if (flag === '--max-engines') options.maxEngines = Number(value);
+    else throw new Error(`unknown option ${flag}`);
+  }
+  if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535)
+    throw new Error('--port needs a number 0..65535');
+  if (!Number.isInteger(options.maxEngines) || options.maxEngines < 1)
+    throw new Error('--max-engines needs a number of at least 1');
+  return options;
+}
+
+async function main() {
+  let options;
+  try {
+    options = parseArguments(process.argv.slice(2));
+  } catch (err) {
+    console.error(`${err.message}\n${USAGE}`);
+    process.exit(2);
+  }
+  try {
+    fs.accessSync(options.enginePath, fs.constants.X_OK);
+  } catch {
+    console.error(`no engine at ${options.enginePath}: build it first or give --engine PATH`);
+    process.exit(1);
+  }
+  const server = createBoardServer(options);
+  const url = await server.listen();
+  console.log(`Vostrel board: open ${url} in a browser (engine ${options.enginePath}, Ctrl-C stops)`);
+  const stop = () => server.close().then(() => process.exit(0));
+  process.on('SIGINT', stop);
+  process.on('SIGTERM', stop);
+}
+
+main().catch((err) => {
+  console.error(err.message);
+  process.exit(1);
+});

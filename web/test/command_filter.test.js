@@ -1,0 +1,96 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const { filterMessage, MAX_MESSAGE_BYTES } = require('../lib/command_filter');
+
+const BOARD15 = { width: 15, height: 15 };
+
+test('allowed commands pass in their plain form', () => {
+  const cases = [
+    ['START 15', ['START 15']],
+    ['start 5', ['START 5']],
+    ['  START   20  ', ['START 20']],
+    ['RECTSTART 20,5', ['RECTSTART 20,5']],
+    ['rectstart 7 , 9', ['RECTSTART 7,9']],
+    ['BEGIN', ['BEGIN']],
+    ['TURN 7,7', ['TURN 7,7']],
+    ['turn 14,0', ['TURN 14,0']],
+    ['TAKEBACK 0,14', ['TAKEBACK 0,14']],
+    ['RESTART', ['RESTART']],
+    ['INFO TIMEOUT_TURN 300', ['INFO TIMEOUT_TURN 300']],
+    ['info time_left 100000', ['INFO TIME_LEFT 100000']],
+    ['INFO SHOW_DETAIL 1', ['INFO SHOW_DETAIL 1']],
+    ['YXNBEST 3', ['YXNBEST 3']],
+    ['YXSHOWFORBID', ['YXSHOWFORBID']],
+    ['YXSTOP', ['YXSTOP']],
+    ['END', ['END']],
+    ['BOARD\n7,7,2\n8,8,1\nDONE', ['BOARD', '7,7,2', '8,8,1', 'DONE']],
+    ['board\r\n0,0,1\r\ndone\r\n', ['BOARD', '0,0,1', 'DONE']],
+    ['BOARD\nDONE', ['BOARD', 'DONE']],
+  ];
+  for (const [message, lines] of cases) {
+    const verdict = filterMessage(message, BOARD15);
+    assert.strictEqual(verdict.ok, true, `${JSON.stringify(message)}: ${verdict.reason}`);
+    assert.deepStrictEqual(verdict.lines, lines, JSON.stringify(message));
+  }
+});
+
+test('START and RECTSTART report the new board, which bounds later coordinates', () => {
+  assert.deepStrictEqual(filterMessage('RECTSTART 20,6', BOARD15).board, { width: 20, height: 6 });
+  const wide = { width: 20, height: 6 };
+  assert.strictEqual(filterMessage('TURN 19,5', wide).ok, true);
+  assert.strictEqual(filterMessage('TURN 5,6', wide).ok, false);
+  assert.strictEqual(filterMessage('BOARD\n19,0,1\nDONE', wide).ok, true);
+  assert.strictEqual(filterMessage('BOARD\n0,6,1\nDONE', wide).ok, false);
+});
+
+test('everything else is refused with a reason', () => {
+  const cases = [
+    // files, databases and settings the page has no business with
+    'YXSETDATABASE /etc/passwd',
+    'YXQUERYDATABASEALL',
+    'INFO FOLDER /tmp',
+    'INFO USEDATABASE 1',
+    'INFO MAX_MEMORY 1',
+    'INFO THREAD_NUM 64',
+    'INFO HASH_SIZE 99999999',
+    'PARAMS 1,2,3',
+    'SWAP2BOARD',
+    'ABOUT',
+    'PLAY 7,7',
+    'YXBOARD\n7,7,1\nDONE',
+    // bad sizes and coordinates
+    'START 4', 'START 21', 'START', 'START 15 15', 'START 0x0f', 'START -15', 'START 1e1',
+    'RECTSTART 15', 'RECTSTART 4,15', 'RECTSTART 15,21',
+    'TURN 15,7', 'TURN 7,15', 'TURN -1,7', 'TURN 7', 'TURN 7,7,7', 'TURN a,b', 'TAKEBACK',
+    // clocks and counts out of bounds
+    'INFO TIMEOUT_TURN 0', 'INFO TIMEOUT_TURN 86400001', 'INFO TIMEOUT_TURN -5', 'INFO TIME_LEFT 2147483648',
+    'INFO SHOW_DETAIL 2', 'INFO TIMEOUT_TURN', 'YXNBEST 0', 'YXNBEST 11', 'YXNBEST', 'YXNBEST 2,3',
+    // arguments where none belong, several commands, broken blocks
+    'BEGIN 7,7', 'YXSTOP now', 'END please', 'BEGIN\nEND', 'TURN 7,7\nTURN 8,8',
+    'BOARD', 'BOARD\n7,7,1', 'BOARD\n7,7,3\nDONE', 'BOARD\n7,7,1\n7,7,2\nDONE', 'BOARD\n7,7\nDONE',
+    'BOARD\n7,7,1\nEND\nDONE', 'BOARD 1\nDONE',
+    // not text a protocol line can hold
+    'TURN 7,7\u0000', 'START 15\u00a0', 'TURN 7,7\tTURN', '',
+  ];
+  for (const message of cases) {
+    const verdict = filterMessage(message, BOARD15);
+    assert.strictEqual(verdict.ok, false, `${JSON.stringify(message)} passed as ${JSON.stringify(verdict.lines)}`);
+    assert.ok(verdict.reason.length > 0, JSON.stringify(message));
+  }
+});
+
+test('message size: a full board passes, one byte over the limit does not', () => {
+  const stones = [];
+  for (let x = 0; x < 20; ++x) for (let y = 0; y < 20; ++y) stones.push(`${x},${y},${(x + y) % 2 + 1}`);
+  const full = ['BOARD', ...stones, 'DONE'].join('\n');
+  assert.ok(Buffer.byteLength(full) <= MAX_MESSAGE_BYTES);
+  assert.strictEqual(filterMessage(full, { width: 20, height: 20 }).ok, true);
+
+  const padded = 'YXSTOP' + ' '.repeat(MAX_MESSAGE_BYTES - 6);
+  assert.strictEqual(filterMessage(padded, BOARD15).ok, true);
+  const over = padded + ' ';
+  const verdict = filterMessage(over, BOARD15);
+  assert.strictEqual(verdict.ok, false);
+  assert.match(verdict.reason, /longer than/);
+});
