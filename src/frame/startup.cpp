@@ -59,7 +59,7 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
         } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (name == "DATABASE") {
-                options.databasePath = value;
+                options.databasePath = trimBlanks(value);  // as YXSETDATABASE reads its path
             } else {
                 // 0 means the default; negative values are passed on as they are.
                 int& count = name == "THREADS" ? options.threads : options.multiPv;
