@@ -92,6 +92,7 @@ int startEngine(int argc, char** argv) {
     // The pool never holds more than one search thread; negative requests count as one.
     threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
+    transpositionTable.faultIn();
 
     if (options.bench) {
         RunBenchmark();  // standard input is never read

@@ -62,6 +62,7 @@ struct GameSettings {
     int32_t timeIncrement = 0;   // ms
 
     uint64_t maxMemory = DEFAULT_MAX_MEMORY;  // bytes, the manager's limit for the whole engine
+    bool maxMemoryReceived = false;  // until MAX_MEMORY arrives only the machine limits the table
     int32_t maxDepth = DEFAULT_MAX_DEPTH;
     uint64_t maxNodes = 0;  // 0: no limit
 
