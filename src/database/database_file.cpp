@@ -1,12 +1,14 @@
 // Reading and writing the database file: a 32-bit little-endian record
 // count, then every record's bytes. No header, version or checksum.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -103,15 +105,55 @@ bool writeRecords(int fd, const std::vector<DatabaseRecord>& records) {
     return writeAll(fd, buffer.data(), buffer.size());
 }
 
-// A new file beside `fileName` (so the final rename stays on one file system).
-int createTempFile(const std::string& fileName, std::string& tempName) {
+std::string tempNameFor(const std::string& fileName, int attempt) {
+    return fileName + TEMP_SUFFIX + (attempt > 0 ? std::to_string(attempt) : "");
+}
+
+bool sameFile(int fd, const std::string& name) {
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// A save holds an exclusive lock on its temporary file until the file has taken
+// the database's name, so a temporary file of our naming that nobody holds was
+// left by a save that never finished (killed, or the machine stopped). Another
+// engine saving the same database at this moment keeps its file.
+void removeStaleTempFiles(const std::string& fileName) {
     for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
-        tempName = fileName + TEMP_SUFFIX + (attempt > 0 ? std::to_string(attempt) : "");
-        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        const std::string name = tempNameFor(fileName, attempt);
+        const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) continue;
+        struct stat info;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+            sameFile(fd, name))
+            ::unlink(name.c_str());
+        ::close(fd);
     }
+}
+
+// A new file beside `fileName` (so the final rename stays on one file system),
+// locked for as long as it is open. -1 with `reason` set when none can be made.
+int createTempFile(const std::string& fileName, std::string& tempName, std::string& reason) {
+    for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
+        tempName = tempNameFor(fileName, attempt);
+        const int fd = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            reason = "cannot create " + tempName + ": " + std::strerror(errno);
+            return -1;
+        }
+        // Between the creation and the lock another engine's clean-up may have
+        // taken the file for stale and removed it: then the name is tried again.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, tempName)) return fd;
+        ::close(fd);
+    }
+    reason = "every temporary name from " + tempNameFor(fileName, 0) + " to " +
+             tempNameFor(fileName, TEMP_NAME_ATTEMPTS - 1) + " is in use";
     return -1;
 }
+
+std::string failure(const std::string& what) { return what + ": " + std::strerror(errno); }
 
 // Makes the renames durable; a failure here loses nothing already written.
 void syncDirectoryOf(const std::string& fileName) {
@@ -136,46 +178,64 @@ bool PositionDatabase::loadLocked() {
 }
 
 bool PositionDatabase::saveLocked() {
+    saveError_.clear();
     if (!dirty_) return true;
-    if (fileName_.empty() || !std::is_sorted(records_.begin(), records_.end(), keyBefore)) return false;
-    if (!writeFile()) return false;
+    if (fileName_.empty()) {
+        saveError_ = "no file name";
+        return false;
+    }
+    if (!std::is_sorted(records_.begin(), records_.end(), keyBefore)) {
+        saveError_ = "the records are out of order";
+        return false;
+    }
+    saveError_ = writeFile();
+    if (!saveError_.empty()) return false;
     dirty_ = false;
     return true;
 }
 
 // The old file stays untouched under its name until the new contents are on
 // disk; only then does it become the backup and the new file take its place.
-bool PositionDatabase::writeFile() const {
+std::string PositionDatabase::writeFile() const {
     struct stat existing;
     const bool exists = ::stat(fileName_.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) return false;
+    if (exists && !S_ISREG(existing.st_mode)) return fileName_ + " is not a regular file";
 
-    std::string tempName;
-    const int fd = createTempFile(fileName_, tempName);
-    if (fd < 0) return false;
-    bool written = (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeRecords(fd, records_) &&
-                   ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-    if (!written) {
+    removeStaleTempFiles(fileName_);
+    std::string tempName, reason;
+    const int fd = createTempFile(fileName_, tempName, reason);
+    if (fd < 0) return reason;
+    if (exists && ::fchmod(fd, existing.st_mode & 07777) != 0) reason = failure("cannot set the mode of " + tempName);
+    else if (!writeRecords(fd, records_) || ::fsync(fd) != 0) reason = failure("cannot write " + tempName);
+    // The lock goes with the descriptor: the file must have its final name first.
+    const auto discard = [&] {
         ::unlink(tempName.c_str());
-        return false;
+        ::close(fd);
+    };
+    if (!reason.empty()) {
+        discard();
+        return reason;
     }
 
     const std::string backupName = fileName_ + BACKUP_SUFFIX;
     if (exists) {
-        const bool backupGone = ::unlink(backupName.c_str()) == 0 || errno == ENOENT;
-        if (!backupGone || ::rename(fileName_.c_str(), backupName.c_str()) != 0) {
-            ::unlink(tempName.c_str());
-            return false;
+        if (::unlink(backupName.c_str()) != 0 && errno != ENOENT) reason = failure("cannot remove " + backupName);
+        else if (::rename(fileName_.c_str(), backupName.c_str()) != 0)
+            reason = failure("cannot rename " + fileName_ + " to " + backupName);
+        if (!reason.empty()) {
+            discard();
+            return reason;
         }
     }
     if (::rename(tempName.c_str(), fileName_.c_str()) != 0) {
+        reason = failure("cannot rename " + tempName + " to " + fileName_);
         if (exists) ::rename(backupName.c_str(), fileName_.c_str());
-        ::unlink(tempName.c_str());
-        return false;
+        discard();
+        return reason;
     }
+    ::close(fd);  // the data were synced before the rename: a failing close loses nothing
     syncDirectoryOf(fileName_);
-    return true;
+    return {};
 }
 
 }  // namespace vostrel

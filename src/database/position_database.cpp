@@ -55,4 +55,9 @@ bool PositionDatabase::isDirty() const {
     return dirty_;
 }
 
+std::string PositionDatabase::saveError() const {
+    std::lock_guard lock(mutex_);
+    return saveError_;
+}
+
 }  // namespace vostrel

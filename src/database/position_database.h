@@ -38,7 +38,8 @@ public:
     bool Load();
     // Writes the records when something changed since the last load or save.
     // The old file becomes fileName + ".bak" only once the new contents are
-    // safely on disk. False on failure; the database then stays dirty.
+    // safely on disk. False on failure; the database then stays dirty and
+    // saveError says why.
     bool Save();
 
     DatabaseEntry Find(const DatabaseRecord& record) const;  // key must be canonical
@@ -62,16 +63,20 @@ public:
     // Memory the records take (buffers and the array), for the engine's memory budget.
     size_t memoryBytes() const;
     bool isDirty() const;
+    // Why the last Save failed, for a message to the user; empty after a success.
+    std::string saveError() const;
     const std::string& fileName() const { return fileName_; }
 
 private:
     bool loadLocked();
     bool saveLocked();
-    bool writeFile() const;
+    // Empty on success, otherwise what went wrong.
+    std::string writeFile() const;
 
     std::string fileName_;
     std::vector<DatabaseRecord> records_;  // sorted by key order
     bool dirty_ = false;
+    std::string saveError_;
     mutable std::mutex mutex_;
 };
 

@@ -59,7 +59,7 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
         } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (name == "DATABASE") {
-                options.databasePath = value;
+                options.databasePath = trimBlanks(value);  // as YXSETDATABASE reads its path
             } else {
                 // 0 means the default; negative values are passed on as they are.
                 int& count = name == "THREADS" ? options.threads : options.multiPv;
@@ -92,6 +92,7 @@ int startEngine(int argc, char** argv) {
     // The pool never holds more than one search thread; negative requests count as one.
     threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
+    transpositionTable.faultIn();
 
     if (options.bench) {
         RunBenchmark();  // standard input is never read

@@ -78,33 +78,40 @@ bool readQueryBlock(Game& game) {
     return false;
 }
 
+// Saves the open database; a failure is told to the user in one line, and
+// the database stays dirty for the next occasion.
+void saveDatabase(PositionDatabase& database) {
+    if (database.Save()) return;
+    writeReply("ERROR database could not be saved to ", database.fileName(), ": ", database.saveError());
+}
+
 }  // namespace
 
 void OpenDatabase(Game& game, const std::string& path) {
     std::lock_guard lock(game.databaseMutex);
     game.databasePath = path;
     // Saved before the new one loads: the path may name the same file.
-    if (game.database) game.database->Save();
+    if (game.database) saveDatabase(*game.database);
     game.database = std::make_unique<PositionDatabase>();
     game.database->Open(path);  // an unreadable file leaves it empty; nothing is reported
 }
 
 void SaveDatabase(Game& game) {
     std::lock_guard lock(game.databaseMutex);
-    if (game.database) game.database->Save();
+    if (game.database) saveDatabase(*game.database);
 }
 
 void CloseDatabase(Game& game) {
     std::lock_guard lock(game.databaseMutex);
     if (!game.database) return;
-    game.database->Save();
+    saveDatabase(*game.database);
     game.database.reset();
 }
 
 void setDatabaseUse(Game& game, bool on) {
     std::lock_guard lock(game.databaseMutex);
     game.settings.useDatabase = on;
-    if (!on && game.database) game.database->Save();
+    if (!on && game.database) saveDatabase(*game.database);
 }
 
 void QueryDatabase(Game& game) {

@@ -19,10 +19,13 @@ namespace vostrel {
 class SearchThread;
 
 // YXSETDATABASE and the DATABASE option: saves and releases the open database,
-// then opens (loads) the one at `path`, used exactly as given. Writes nothing;
-// a missing file gives an empty database that the first save creates.
+// then opens (loads) the one at `path`, used exactly as given. Writes nothing
+// but a failed save; a missing file gives an empty database that the first
+// save creates.
 void OpenDatabase(Game& game, const std::string& path);
 
+// Every save that fails writes one ERROR line saying why; the database stays
+// dirty and is saved at the next occasion.
 // Saves the open database, if any; it stays open.
 void SaveDatabase(Game& game);
 // Saves and releases the open database, if any.

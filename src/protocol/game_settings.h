@@ -49,15 +49,6 @@ struct ParameterSet {
     std::array<uint32_t, PARAMETER_COUNT> values{};  // in PARAMETER_TABLE order
 };
 
-// Swap-opening progress: the outcome of the last SWAP2BOARD.
-enum SwapState : uint32_t {
-    SWAP_NONE = 0,         // nothing asked yet
-    SWAP_ASKED_OPEN = 1,   // the engine was asked to open
-    SWAP_THREE_STONES = 2, // the engine answered a three-stone opening
-    SWAP_FIVE_STONES = 3,  // the engine answered a five-stone opening
-    SWAP_DONE = 4,         // nothing to do
-};
-
 // Everything INFO and the game commands set. They persist for the life of the
 // process; new games do not reset them.
 struct GameSettings {
@@ -71,6 +62,7 @@ struct GameSettings {
     int32_t timeIncrement = 0;   // ms
 
     uint64_t maxMemory = DEFAULT_MAX_MEMORY;  // bytes, the manager's limit for the whole engine
+    bool maxMemoryReceived = false;  // until MAX_MEMORY arrives only the machine limits the table
     int32_t maxDepth = DEFAULT_MAX_DEPTH;
     uint64_t maxNodes = 0;  // 0: no limit
 
@@ -83,7 +75,6 @@ struct GameSettings {
     ParameterSet parameterSet;
 
     std::vector<Square> blockList;  // excluded root moves; duplicates allowed
-    SwapState swapState = SWAP_NONE;
 };
 
 // The game clock a search starts from: until the manager has sent TIME_LEFT

@@ -74,13 +74,19 @@ int cautionFactorFor(int64_t value) {
     return factor > uint64_t(MAX_CAUTION_FACTOR) ? DEFAULT_CAUTION_FACTOR : int(factor);
 }
 
-void resizeTableForMemory(Game& game, uint64_t maxMemory) {
+TableGrant resizeTable(Game& game, std::optional<uint64_t> wanted) {
     uint64_t footprint;
     {
         std::lock_guard lock(game.databaseMutex);
         footprint = engineFootprintBytes(game.database.get());
     }
-    transpositionTable.resize(tableBudgetFor(maxMemory, footprint));
+    const GameSettings& settings = game.settings;
+    const std::optional<uint64_t> maxMemory =
+        settings.maxMemoryReceived ? std::optional(settings.maxMemory) : std::nullopt;
+    const TableGrant grant = grantTableBudget(wanted, maxMemory, footprint, machineMemoryBytes());
+    transpositionTable.resize(grant.bytes);
+    transpositionTable.faultIn();  // now, not inside the next timed search
+    return grant;
 }
 
 void applyInfo(Game& game, std::string_view args) {
@@ -109,16 +115,17 @@ void applyInfo(Game& game, std::string_view args) {
         case InfoKey::MAX_MEMORY:
             if (v < 1) break;
             settings.maxMemory = uint64_t(v);
-            resizeTableForMemory(game, settings.maxMemory);
+            settings.maxMemoryReceived = true;
+            if (const TableGrant grant = resizeTable(game, std::nullopt); !grant.note.empty()) writeReply(grant.note);
             break;
         case InfoKey::PARAMS: parseParameters(settings.parameterSet, setting->valueText); break;
         case InfoKey::PONDERING: settings.ponderingEnabled = low32(v) != 0; break;
         case InfoKey::MAX_DEPTH: settings.maxDepth = low32(v); break;
         case InfoKey::MAX_NODE: settings.maxNodes = uint64_t(v); break;
         case InfoKey::HASH_SIZE: {
-            const uint64_t bytes = hashSizeBytes(v);
-            transpositionTable.resize(bytes);
-            writeReply("MESSAGE INFO HASH_SIZE ", bytes);
+            const TableGrant grant = resizeTable(game, hashSizeBytes(v));
+            writeReply("MESSAGE INFO HASH_SIZE ", grant.bytes);
+            if (!grant.note.empty()) writeReply(grant.note);
             break;
         }
         case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;

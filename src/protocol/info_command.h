@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "protocol/game.h"
+#include "protocol/memory_budget.h"
 
 namespace vostrel {
 
@@ -57,7 +58,11 @@ void applyInfo(Game& game, std::string_view args);
 uint64_t hashSizeBytes(int64_t kibibytes);
 // CAUTION_FACTOR: the value as unsigned; above the largest factor it falls back to the default.
 int cautionFactorFor(int64_t value);
-// MAX_MEMORY: sizes the table so that the whole engine stays within maxMemory.
-void resizeTableForMemory(Game& game, uint64_t maxMemory);
+// Sizes the table from a request of `wanted` bytes (none: as much as
+// MAX_MEMORY leaves), cut so that the whole
+// engine stays within MAX_MEMORY (once the manager has sent it) and within the
+// machine's memory. Writes nothing; the grant's note tells the user when the
+// request was cut.
+TableGrant resizeTable(Game& game, std::optional<uint64_t> wanted);
 
 }  // namespace vostrel

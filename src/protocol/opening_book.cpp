@@ -33,6 +33,11 @@ std::vector<Move> parseBoardNotation(const Position& pos, std::string_view notat
     return moves;
 }
 
+std::vector<Move> centreOpening(const Position& pos) {
+    const uint32_t x = pos.xSize / 2, y = pos.ySize / 2;
+    return {squareOf(x, y) | OWN, squareOf(x, y + 1) | OPPONENT, squareOf(x + 1, y + 1) | OWN};
+}
+
 std::string movesText(const std::vector<Move>& moves) {
     std::string text;
     for (const Move m : moves) {

@@ -15,6 +15,11 @@ namespace vostrel {
 // Tokens of a letter and a one- or two-digit number, alternating own and
 // opponent stones, starting with an own stone.
 constexpr std::array<std::string_view, 3> OPENING_BOOK = {"h1h15i1", "g3h3i3", "h8h5h3"};
+constexpr size_t OPENING_STONES = 3;
+
+// An opening that fits every board size: own stones on the centre and its
+// lower-right diagonal neighbour, the opponent's stone beside the centre.
+std::vector<Move> centreOpening(const Position& pos);
 
 // The moves of a board-notation text on `pos`'s board: the letter (either case)
 // gives y (a = 0), the number n gives x = xSize - n. Reading stops at the

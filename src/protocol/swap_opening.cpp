@@ -70,27 +70,24 @@ void answer(Game& game, bool swap, Move move) {
 
 }  // namespace
 
-SwapState readSwapBlock(Game& game, SwapState oldState) {
+std::optional<int> readSwapBlock(Game& game) {
     int stones = 0;
     for (bool firstLine = true;; firstLine = false) {
         const std::optional<std::string> line = nextLine(game);
-        if (!line) return SWAP_DONE;
+        if (!line) return std::nullopt;
         Position& pos = *game.position;
         if (line->find("DONE") != std::string::npos) {
             if (firstLine) {
                 setRestrictedSide(game, OWN);
                 pos.gameStartCount = pos.moveCount;
-                return oldState == SWAP_NONE ? SWAP_ASKED_OPEN : SWAP_DONE;
             }
-            if (stones == 3) return oldState == SWAP_NONE ? SWAP_THREE_STONES : SWAP_DONE;
-            if (stones == 5 && oldState == SWAP_THREE_STONES) return SWAP_FIVE_STONES;
-            return SWAP_DONE;
+            return stones;
         }
         const std::vector<int64_t> numbers = splitNumbers(*line, ",");
         if (numbers.size() != 2) {
             writeReply("ERROR x,y or DONE expected after SWAP2BOARD");
             pos.gameStartCount = pos.moveCount;
-            return SWAP_DONE;
+            return std::nullopt;
         }
         // The manager's side laid the first stone: it is the restricted side.
         if (firstLine) setRestrictedSide(game, OPPONENT);
@@ -102,7 +99,9 @@ SwapState readSwapBlock(Game& game, SwapState oldState) {
 
 void proposeOpening(Game& game, RandomGenerator& random) {
     const std::string_view opening = OPENING_BOOK[random.next() % OPENING_BOOK.size()];
-    writeReply(movesText(parseBoardNotation(*game.position, opening)));
+    std::vector<Move> moves = parseBoardNotation(*game.position, opening);
+    if (moves.size() < OPENING_STONES) moves = centreOpening(*game.position);
+    writeReply(movesText(moves));
 }
 
 SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t now) {

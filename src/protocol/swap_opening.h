@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "board/geometry.h"
 #include "board/random.h"
@@ -26,11 +27,14 @@ struct SwapSearchResult {
 };
 
 // Reads the SWAP2BOARD block up to DONE, placing the stones, and returns the
-// new swap state. A line that is neither DONE nor "x,y" ends the block with an
-// error line; the rest of the block is then read as commands.
-SwapState readSwapBlock(Game& game, SwapState oldState);
+// number of stone lines (refused stones count too). Nothing when the block
+// ends otherwise: a line that is neither DONE nor "x,y" is answered with an
+// error line and the rest of the block is then read as commands; or the input
+// ended.
+std::optional<int> readSwapBlock(Game& game);
 
-// Writes one opening of the book, chosen by one draw of `random`, as x,y pairs.
+// Writes one opening of the book, chosen by one draw of `random`, as x,y pairs;
+// on a board the drawn opening does not fit, three stones around the centre.
 // The stones are not placed.
 void proposeOpening(Game& game, RandomGenerator& random = randomGenerator);
 

@@ -1,6 +1,7 @@
 #include "search/tt.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -85,10 +86,19 @@ void TranspositionTable::release() {
     clusterCount_ = 0;
 }
 
+void TranspositionTable::faultIn() {
+    if (!block_) return;
+    // One write per page, of the byte already there: a table kept by a resize
+    // to the same size keeps its entries. The kernel backs each aligned 2 MiB
+    // with a huge page where it can.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    volatile char* bytes = static_cast<char*>(block_);
+    for (size_t at = 0; at < blockBytes_; at += page) bytes[at] = bytes[at];
+}
+
 void TranspositionTable::clear() {
-    // Dropping the pages of a private anonymous mapping makes them read back
-    // as zeros without writing (and so committing) every page of a large table.
-    if (block_ && madvise(block_, blockBytes_, MADV_DONTNEED) == 0) return;
+    // Written over rather than dropped: the pages stay resident, so the next
+    // search does not fault them in again.
     if (table_) std::memset(static_cast<void*>(table_), 0, clusterCount_ * sizeof(HashBucket));
 }
 

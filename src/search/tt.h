@@ -97,6 +97,11 @@ public:
     // process (status 1, one line on standard error) when it cannot be made;
     // a later one falls back to the largest power of two the machine gives.
     void resize(uint64_t bytes);
+    // Makes every page of the table resident now: a fresh table otherwise
+    // faults its pages in (and has them compacted into huge pages) during the
+    // first searches, which stalls a timed search for hundreds of milliseconds.
+    void faultIn();
+    // Empties the table; its pages stay resident.
     void clear();
     void nextGeneration() { generation_ = uint16_t(generation_ + 8); }
 

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -209,12 +213,14 @@ TEST(DatabaseFile, FailedSavesLeaveTheFileAndStayDirty) {
     unnamed.Merge(r);
     EXPECT_FALSE(unnamed.Save());
     EXPECT_TRUE(unnamed.isDirty());
+    EXPECT_EQ(unnamed.saveError(), "no file name");
 
     PositionDatabase noDirectory;
     noDirectory.Open(dir.file("missing/db"));
     noDirectory.Merge(r);
     EXPECT_FALSE(noDirectory.Save());
     EXPECT_TRUE(noDirectory.isDirty());
+    EXPECT_EQ(noDirectory.saveError(), "cannot create " + dir.file("missing/db.tmp") + ": No such file or directory");
 
     // The old backup cannot be removed: the current file must stay as it was.
     const std::string name = dir.file("db");
@@ -226,13 +232,58 @@ TEST(DatabaseFile, FailedSavesLeaveTheFileAndStayDirty) {
     blocked.Merge(r);
     EXPECT_FALSE(blocked.Save());
     EXPECT_TRUE(blocked.isDirty());
+    EXPECT_EQ(blocked.saveError().rfind("cannot remove " + name + ".bak: ", 0), 0u) << blocked.saveError();
     EXPECT_EQ(readBytes(name), original);
     EXPECT_EQ(dir.names(), (Names{"db", "db.bak"}));  // no temporary file left behind
 
     std::filesystem::remove_all(dir.file("db.bak"));
     EXPECT_TRUE(blocked.Save());  // the next occasion tries again
+    EXPECT_EQ(blocked.saveError(), "");
     EXPECT_EQ(readBytes(name + ".bak"), original);
     EXPECT_EQ(dir.names(), (Names{"db", "db.bak"}));
+}
+
+// A save killed midway leaves its temporary file; a hundred of them used to
+// take every temporary name, and every later save failed.
+TEST(DatabaseFile, StaleTemporaryFilesAreRemovedBeforeSaving) {
+    ScratchDir dir;
+    const std::string name = dir.file("db");
+    const Bytes original = fileImage(sampleRecords());
+    writeBytes(name, original);
+    Names expected = {"db", "db.bak", "db.tmpx", "db.tmp100", "db.tmp01", "other.tmp", "db.bak.tmp"};
+    for (const char* other : {"db.tmpx", "db.tmp100", "db.tmp01", "other.tmp", "db.bak.tmp"})
+        writeBytes(dir.file(other), {1, 2, 3});
+    writeBytes(name + ".tmp", {9});
+    for (int i = 1; i < 100; ++i) writeBytes(name + ".tmp" + std::to_string(i), {9, 9});
+
+    PositionDatabase db;
+    ASSERT_TRUE(db.Open(name));
+    db.Merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
+    ASSERT_TRUE(db.Save()) << db.saveError();
+    EXPECT_EQ(dir.names(), expected) << "only our own temporary names are removed";
+    EXPECT_EQ(readBytes(name + ".bak"), original);
+    PositionDatabase again;
+    ASSERT_TRUE(again.Open(name));
+    EXPECT_EQ(again.count(), sampleRecords().size() + 1);
+}
+
+// A temporary file another engine is writing (it holds the lock) is not stale.
+TEST(DatabaseFile, ATemporaryFileInUseIsLeftAlone) {
+    ScratchDir dir;
+    const std::string name = dir.file("db");
+    writeBytes(name + ".tmp", {7, 7});
+    const int held = ::open((name + ".tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    writeBytes(name + ".tmp1", {8});  // a stale one beside it
+
+    PositionDatabase db;
+    db.Open(name);
+    db.Merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
+    ASSERT_TRUE(db.Save()) << db.saveError();
+    EXPECT_EQ(dir.names(), (Names{"db", "db.tmp"}));
+    EXPECT_EQ(readBytes(name + ".tmp"), (Bytes{7, 7}));
+    ::close(held);
 }
 
 // Random and mutated files must load without a fault, and whatever loads must

@@ -32,6 +32,7 @@ TEST(CommandLine, Options) {
         {"info after debug", {"debug", "info"}, INFO_LEVEL, 1, 1, false, false, {}},
         {"switches", {"bench", "PONDERING"}, INFO_LEVEL, 1, 1, true, true, {}},
         {"database keeps case", {"database", "/Tmp/My.DB"}, INFO_LEVEL, 1, 1, false, false, "/Tmp/My.DB"},
+        {"database path is trimmed", {"DATABASE", " \t/Tmp/My.DB \r"}, INFO_LEVEL, 1, 1, false, false, "/Tmp/My.DB"},
         {"database without path", {"DATABASE"}, INFO_LEVEL, 1, 1, false, false, {}},
         {"database path may look like an option", {"DATABASE", "threads", "2"}, INFO_LEVEL, 1, 1, false, false,
          "threads"},

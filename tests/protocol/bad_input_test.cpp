@@ -29,6 +29,7 @@ const std::vector<std::string> INFO_KEYS = {
     "TIMEOUT_MATCH", "TIMEOUT_TURN", "TIME_LEFT", "TIME_INCREMENT", "GAME_TYPE", "RULE", "FOLDER", "MAX_MEMORY",
     "PARAMS", "MATCH_MODE", "PONDERING", "MAX_DEPTH", "MAX_NODE", "HASH_SIZE", "CAUTION_FACTOR", "THREAD_NUM",
     "SHOW_DETAIL", "USEDATABASE"};
+constexpr uint64_t FUZZ_ADDRESS_SPACE = uint64_t(1) << 30;
 const std::vector<std::string> NUMBERS = {
     "0", "1", "2", "3", "5", "7", "14", "15", "19", "20", "21", "-1", "-7", "+5", " 3", "031", "1e9", "0x10",
     "2147483647", "-2147483648", "2147483648", "4294967295", "4294967296", "4294967303", "-4294967296",
@@ -37,14 +38,14 @@ const std::vector<std::string> SEPARATORS = {",", ",", ",", " ", ", ", ",,", ";"
 
 class BadInput {
 public:
-    explicit BadInput(uint32_t seed) : random_(seed) {}
+    BadInput(uint32_t seed, std::vector<std::string> infoKeys) : random_(seed), infoKeys_(std::move(infoKeys)) {}
 
     // One piece of input: one line, or a command with the lines of its block.
     std::vector<std::string> next() {
         switch (pick(8)) {
             case 0: return {randomBytes(pick(200))};
             case 1: return {overlongLine()};
-            case 2: return {"INFO " + pickFrom(INFO_KEYS) + " " + numbers(1 + pick(2))};
+            case 2: return {"INFO " + pickFrom(infoKeys_) + " " + numbers(1 + pick(2))};
             case 3: return block();
             default: {
                 std::string line = pickFrom(COMMANDS);
@@ -96,6 +97,7 @@ private:
     }
 
     std::mt19937 random_;
+    std::vector<std::string> infoKeys_;
 };
 
 // END in any spelling the loop accepts would end the engine; YXSETDATABASE
@@ -123,10 +125,18 @@ TEST(BadInput, RandomLinesBlocksAndNumbersNeverEndTheEngine) {
     constexpr int PIECES = 600;
     for (uint32_t seed : {1u, 2u, 3u}) {
         TempDir directory;  // the engine's log directory goes here
-        EngineProcess engine({.workingDirectory = directory.path()});
+        // The engine faults in whatever table it is given, up to most of the
+        // machine's memory for an absurd HASH_SIZE: an address-space limit
+        // keeps that small. Where the limit cannot be set, the memory keys are
+        // left to the memory tests.
+        std::vector<std::string> infoKeys = INFO_KEYS;
+        if (!ADDRESS_SPACE_LIMITS_WORK)
+            std::erase_if(infoKeys, [](const std::string& key) { return key == "HASH_SIZE" || key == "MAX_MEMORY"; });
+        const EngineOptions options{.workingDirectory = directory.path()};
+        EngineProcess engine(ADDRESS_SPACE_LIMITS_WORK ? underAddressSpaceLimit(FUZZ_ADDRESS_SPACE, options) : options);
         // Short searches, so that most commands find the engine idle.
         ASSERT_EQ(engine.exchange({"INFO TIMEOUT_TURN 30", "INFO TIME_LEFT 100000"}), Lines{});
-        BadInput input(seed);
+        BadInput input(seed, infoKeys);
         for (int i = 0; i < PIECES; ++i) {
             for (const std::string& line : input.next())
                 if (safeToSend(line)) engine.send(line);

@@ -234,6 +234,55 @@ TEST(DatabaseFile, OpeningAnotherDatabaseSavesTheFirst) {
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "two.db"));
 }
 
+// The engine's saves with what a killed save, a blocked folder and a path
+// with blanks leave behind.
+TEST(DatabaseFile, StaleTemporaryFilesOfKilledSavesDoNotBlockSaving) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "game.db";
+    writeDatabase(file, {{{stone(0, 0)}, 255, 0, 1}});
+    std::filesystem::copy_file(file, file.string() + ".tmp");
+    for (int i = 1; i < 100; ++i) std::filesystem::copy_file(file, file.string() + ".tmp" + std::to_string(i));
+    // Given with blanks around it, as YXSETDATABASE accepts it.
+    const std::string padded = std::string(" ").append(file.string()).append("\t");
+    EngineProcess engine({.args = {"DATABASE", padded}, .workingDirectory = dir.path()});
+    EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 200", "INFO USEDATABASE 1"}), Lines{"OK"});
+    engine.send("TURN 7,7");
+    ASSERT_NE(awaitAnswer(engine), NO_REPLY);
+    engine.send("END");
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(engine.remainingOutput(), "");
+    std::set<std::string> names;  // the database's files, not the log folder beside them
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        if (entry.path().filename().string().starts_with("game.db")) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"game.db", "game.db.bak"}));
+    EXPECT_GT(recordCount(file), 1u);
+}
+
+TEST(DatabaseFile, AFailedSaveIsToldOnceAndTheFileIsKept) {
+    TempDir dir;
+    const std::filesystem::path file = dir.path() / "game.db";
+    writeDatabase(file, {{{stone(0, 0)}, 255, 0, 1}});
+    // A folder in the way of the backup: the old file cannot become the backup.
+    std::filesystem::create_directories(file.string() + ".bak/inside");
+    EngineProcess engine({.workingDirectory = dir.path()});
+    EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 200", "YXSETDATABASE", "game.db", "INFO USEDATABASE 1"}),
+              Lines{"OK"});
+    engine.send("TURN 7,7");
+    ASSERT_NE(awaitAnswer(engine), NO_REPLY);
+    const Lines switchedOff = engine.exchange({"INFO USEDATABASE 0"});
+    ASSERT_EQ(switchedOff.size(), 1u);
+    EXPECT_TRUE(switchedOff[0].starts_with("ERROR database could not be saved to game.db: cannot remove game.db.bak: "))
+        << switchedOff[0];
+    EXPECT_EQ(recordCount(file), 1u);
+
+    // Still unsaved: the end tries again, and succeeds once the way is clear.
+    std::filesystem::remove_all(file.string() + ".bak");
+    EXPECT_EQ(engine.finish(), 0);
+    EXPECT_EQ(engine.remainingOutput(), "");
+    EXPECT_GT(recordCount(file), 1u);
+    EXPECT_EQ(recordCount(file.string() + ".bak"), 1u);
+}
+
 TEST(DatabaseRootFilter, AStoredWinDecidesTheAnswerOnlyWhileInUse) {
     TempDir dir;
     // After the opponent's centre stone, the engine's stone three squares away on

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -67,6 +68,25 @@ struct EngineOptions {
     std::filesystem::path workingDirectory = {};  // empty: the test's own
     std::string binary = VOSTREL_BINARY;
 };
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool ADDRESS_SPACE_LIMITS_WORK = false;  // the sanitizer runtimes reserve terabytes of address space
+#else
+constexpr bool ADDRESS_SPACE_LIMITS_WORK = true;
+#endif
+
+// Options that start the engine under an address-space limit (the shell's
+// ulimit). The engine takes the limit for the machine's memory, so requests for
+// "all there is" stay small on a shared test machine. Only where
+// ADDRESS_SPACE_LIMITS_WORK.
+inline EngineOptions underAddressSpaceLimit(uint64_t bytes, EngineOptions options = {}) {
+    std::vector<std::string> args = {"-c", "ulimit -v " + std::to_string(bytes / 1024) + " && exec \"$0\" \"$@\"",
+                                     options.binary};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    options.args = std::move(args);
+    options.binary = "/bin/sh";
+    return options;
+}
 
 class EngineProcess {
 public:
@@ -196,6 +216,9 @@ public:
         closeInput();
         return waitExit(timeout);
     }
+
+    // The child's process id, for reading its /proc entries.
+    pid_t pid() const { return pid_; }
 
     // Everything read from standard output but not yet returned as a line,
     // after the engine has ended and the pipes are drained.

@@ -238,9 +238,65 @@ TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {
     EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
     EXPECT_EQ(game->settings.maxMemory, 80 * MIB);
 
-    applyInfo(*game, "HASH_SIZE 1024");  // a table size asked for directly is taken as it is
+    // A later HASH_SIZE stays within MAX_MEMORY too; a smaller one is taken as it is.
+    applyInfo(*game, "HASH_SIZE 1024");
+    EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
+    applyInfo(*game, "MAX_MEMORY " + std::to_string(350 * MIB));
+    applyInfo(*game, "HASH_SIZE 1024");
     EXPECT_EQ(transpositionTable.sizeInBytes(), 512u * 1024);
+    applyInfo(*game, "HASH_SIZE 1048576");
+    EXPECT_LT(transpositionTable.sizeInBytes() + footprint, 350 * MIB);
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
+}
+
+TEST(MaxMemory, UsableMemoryLeavesAMarginOfHalfOrAtLeast256MiB) {
+    constexpr uint64_t MIB = uint64_t(1) << 20, GIB = MIB << 10;
+    struct Case {
+        uint64_t machine, usable;
+    } cases[] = {{24 * GIB, 12 * GIB}, {2 * GIB, 1 * GIB}, {1 * GIB, 512 * MIB}, {640 * MIB, 320 * MIB},
+                 {512 * MIB, 256 * MIB}, {400 * MIB, 144 * MIB}, {256 * MIB, 0}, {0, 0},
+                 {UINT64_MAX, UINT64_MAX - UINT64_MAX / 2}};
+    for (const Case& c : cases) EXPECT_EQ(usableMemoryBytes(c.machine), c.usable) << c.machine;
+}
+
+TEST(MaxMemory, GrantTakesTheLeastOfRequestManagerAndMachine) {
+    constexpr uint64_t MIB = uint64_t(1) << 20, GIB = MIB << 10;
+    constexpr uint64_t OWN = 100 * MIB;  // the engine's own footprint in these cases
+    struct Case {
+        const char* name;
+        std::optional<uint64_t> wanted, maxMemory;
+        uint64_t machine;
+        uint64_t bytes;
+        const char* note;  // the beginning of the note; empty: none
+    } cases[] = {
+        {"a request within every limit", 64 * MIB, std::nullopt, 24 * GIB, 64 * MIB, ""},
+        {"64 GiB on a 24 GiB machine", 64 * GIB, std::nullopt, 24 * GIB, 12 * GIB - OWN,
+         "MESSAGE hash table budget cut to 12780044288 bytes: what 12884901888 bytes usable of this machine's "
+         "25769803776 leave beside the engine's own 104857600 bytes"},
+        {"HASH_SIZE under MAX_MEMORY", 1 * GIB, 367001600, 24 * GIB, 367001600 - OWN,
+         "MESSAGE hash table budget cut to 262144000 bytes: what MAX_MEMORY 367001600 bytes leave beside the "
+         "engine's own 104857600 bytes"},
+        {"a small HASH_SIZE under MAX_MEMORY", 1 * MIB, 367001600, 24 * GIB, 1 * MIB, ""},
+        {"MAX_MEMORY alone", std::nullopt, 367001600, 24 * GIB, 367001600 - OWN, ""},
+        {"MAX_MEMORY beyond the machine", std::nullopt, 64 * GIB, 8 * GIB, 4 * GIB - OWN,
+         "MESSAGE hash table budget cut to 4190109696 bytes: what 4294967296 bytes usable of this machine's"},
+        {"MAX_MEMORY below the engine's own", std::nullopt, 50 * MIB, 24 * GIB, 8192,
+         "MESSAGE MAX_MEMORY 52428800 bytes cannot hold the engine's own 104857600 bytes: the hash table is at its "
+         "smallest"},
+        {"HASH_SIZE under a MAX_MEMORY that cannot hold the engine", 1 * MIB, OWN, 24 * GIB, 8192,
+         "MESSAGE MAX_MEMORY 104857600 bytes cannot hold"},
+        {"a machine too small for the margin", 1 * MIB, std::nullopt, 256 * MIB, 8192,
+         "MESSAGE hash table budget cut to 8192 bytes"},
+    };
+    for (const Case& c : cases) {
+        const TableGrant grant = grantTableBudget(c.wanted, c.maxMemory, OWN, c.machine);
+        EXPECT_EQ(grant.bytes, c.bytes) << c.name;
+        if (*c.note) {
+            EXPECT_TRUE(grant.note.starts_with(c.note)) << c.name << ": " << grant.note;
+        } else {
+            EXPECT_EQ(grant.note, "") << c.name;
+        }
+    }
 }
 
 TEST(MaxMemory, AnOpenDatabaseCountsAgainstTheBudget) {

@@ -1,10 +1,12 @@
 // SWAP2BOARD through the real engine: the proposal, the answers to three and
-// five stones, the states that make it silent, the error line and the time an
+// five stones in every game of a process, the error lines and the time an
 // answer takes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -49,64 +51,112 @@ void expectSwapOrLegalMove(EngineProcess& engine, const Lines& reply, const std:
 
 }  // namespace
 
-TEST(Swap2Board, ProposesOneBookOpeningOnceWithoutPlacingIt) {
+// The squares of a proposal line "x,y x,y x,y".
+std::vector<MovePoint> proposedStones(const std::string& line) {
+    std::vector<MovePoint> stones;
+    for (size_t start = 0, end; start < line.size(); start = end + 1) {
+        end = std::min(line.find(' ', start), line.size());
+        if (const std::optional<MovePoint> m = parseMoveLine(line.substr(start, end - start))) stones.push_back(*m);
+    }
+    return stones;
+}
+
+TEST(Swap2Board, EveryEmptyBlockGetsABookOpeningThatIsNotPlaced) {
     EngineProcess engine;
     ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
-    const Lines proposal = engine.exchange({"SWAP2BOARD", "DONE"});
-    ASSERT_EQ(proposal.size(), 1u);
-    EXPECT_NE(std::find(OPENING_LINES_15.begin(), OPENING_LINES_15.end(), proposal.front()), OPENING_LINES_15.end())
-        << proposal.front();
-
-    // The second request in the same process, even after a new game, is silent.
-    EXPECT_EQ(engine.exchange({"SWAP2BOARD", "DONE"}), Lines{});
-    EXPECT_EQ(engine.exchange({"START 15", "SWAP2BOARD", "done"}), Lines{"OK"});
-
-    // The proposed squares are still empty: the engine plays them without complaint.
-    Lines plays;
-    for (size_t start = 0, end; start < proposal.front().size(); start = end + 1) {
-        end = std::min(proposal.front().find(' ', start), proposal.front().size());
-        plays.push_back("PLAY " + proposal.front().substr(start, end - start));
+    // In the same game, after a new game, and in lower case: each block is answered.
+    for (const Lines& block : {Lines{"SWAP2BOARD", "DONE"}, Lines{"SWAP2BOARD", "DONE"},
+                               Lines{"START 15", "swap2board", "done"}}) {
+        Lines proposal = engine.exchange(block);
+        if (block.front() == "START 15") {
+            ASSERT_FALSE(proposal.empty());
+            EXPECT_EQ(proposal.front(), "OK");
+            proposal.erase(proposal.begin());
+        }
+        ASSERT_EQ(proposal.size(), 1u) << block.front();
+        EXPECT_NE(std::find(OPENING_LINES_15.begin(), OPENING_LINES_15.end(), proposal.front()),
+                  OPENING_LINES_15.end())
+            << proposal.front();
+        // The proposed squares are still empty: the engine plays them without complaint.
+        Lines plays;
+        for (const MovePoint& m : proposedStones(proposal.front())) plays.push_back("PLAY " + moveText(m));
+        EXPECT_EQ(engine.exchange(plays), Lines{}) << proposal.front();
+        ASSERT_EQ(engine.exchange({"RESTART"}), Lines{"OK"});
     }
-    EXPECT_EQ(engine.exchange(plays), Lines{});
     EXPECT_EQ(engine.finish(), 0);
 }
 
-TEST(Swap2Board, AnswersThreeStonesThenFiveStones) {
-    EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 500"}), Lines{"OK"});
-    expectSwapOrLegalMove(engine, engine.exchange(swapBlock(THREE_STONES)), THREE_STONES);
-    ASSERT_EQ(engine.exchange({"RESTART"}), Lines{"OK"});
-    expectSwapOrLegalMove(engine, engine.exchange(swapBlock(FIVE_STONES)), FIVE_STONES);
-
-    // After the five-stone answer nothing more is asked of the engine.
-    ASSERT_EQ(engine.exchange({"RESTART"}), Lines{"OK"});
-    EXPECT_EQ(engine.exchange(swapBlock(THREE_STONES)), Lines{});
-    EXPECT_EQ(engine.exchange({"RESTART", "SWAP2BOARD", "DONE"}), Lines{"OK"});
-    EXPECT_EQ(engine.finish(), 0);
+TEST(Swap2Board, BoardsTheBookDoesNotFitGetThreeStonesNearTheCentre) {
+    for (const char* start : {"START 5", "START 6", "RECTSTART 20,6", "RECTSTART 6,5"}) {
+        EngineProcess engine;
+        ASSERT_EQ(engine.exchange({start}), Lines{"OK"}) << start;
+        const Lines proposal = engine.exchange({"SWAP2BOARD", "DONE"});
+        ASSERT_EQ(proposal.size(), 1u) << start;
+        const std::vector<MovePoint> stones = proposedStones(proposal.front());
+        ASSERT_EQ(stones.size(), 3u) << start << ": " << proposal.front();
+        int width = 0, height = 0;
+        if (std::sscanf(start, "START %d", &width) == 1) height = width;
+        else std::sscanf(start, "RECTSTART %d,%d", &width, &height);
+        for (const MovePoint& m : stones) {
+            EXPECT_TRUE(m.x >= 0 && m.x < width && m.y >= 0 && m.y < height) << start << ": " << proposal.front();
+            EXPECT_LE(std::abs(2 * m.x - width), 4) << start << ": " << proposal.front() << " is near the centre";
+            EXPECT_LE(std::abs(2 * m.y - height), 4) << start << ": " << proposal.front() << " is near the centre";
+        }
+        EXPECT_EQ(std::count(stones.begin(), stones.end(), stones[0]), 1) << proposal.front();
+        EXPECT_EQ(std::count(stones.begin(), stones.end(), stones[1]), 1) << proposal.front();
+        EXPECT_EQ(engine.finish(), 0);
+    }
 }
 
-TEST(Swap2Board, SilentWhenTheCountDoesNotFitTheState) {
+// A manager's second swap game in the same process, and each step of one game
+// in any order, is answered from the stones of the block.
+TEST(Swap2Board, EveryThreeOrFiveStoneBlockIsAnswered) {
     struct Case {
         const char* name;
-        Lines before;  // swap blocks sent first, with their replies ignored
+        Lines before;  // sent first; each block there is answered too
         std::vector<MovePoint> stones;
     } cases[] = {
+        {"three stones in a second game", concat({"START 15"}, swapBlock(THREE_STONES)), THREE_STONES},
         {"five stones first", {}, FIVE_STONES},
-        {"four stones", {}, {{7, 7}, {7, 8}, {8, 8}, {9, 9}}},
+        {"five stones after three", swapBlock(THREE_STONES), FIVE_STONES},
+        {"five stones back to the proposer", {"SWAP2BOARD", "DONE"}, FIVE_STONES},
         {"three stones after a proposal", {"SWAP2BOARD", "DONE"}, THREE_STONES},
+        {"five stones in a second game", concat(swapBlock(FIVE_STONES), {"START 15"}), FIVE_STONES},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         EngineProcess engine;
-        ASSERT_EQ(engine.exchange(concat({"START 15"}, c.before)).size(), c.before.empty() ? 1u : 2u) << c.name;
-        EXPECT_EQ(engine.exchange(swapBlock(c.stones)), Lines{}) << c.name;
+        ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300"}), Lines{"OK"});
+        const Lines earlier = engine.exchange(c.before);
+        EXPECT_EQ(std::count(earlier.begin(), earlier.end(), NO_REPLY), 0);
+        ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
+        expectSwapOrLegalMove(engine, engine.exchange(swapBlock(c.stones)), c.stones);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
+
+TEST(Swap2Board, OtherStoneCountsAreAnsweredWithAnError) {
+    const std::vector<std::vector<MovePoint>> counts = {
+        {{7, 7}},
+        {{7, 7}, {7, 8}},
+        {{7, 7}, {7, 8}, {8, 8}, {9, 9}},
+        {{7, 7}, {7, 8}, {8, 8}, {9, 9}, {6, 6}, {5, 5}},
+    };
+    for (const std::vector<MovePoint>& stones : counts) {
+        EngineProcess engine;
+        ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
+        EXPECT_EQ(engine.exchange(swapBlock(stones)),
+                  Lines{"ERROR SWAP2BOARD takes 0, 3 or 5 stones, not " + std::to_string(stones.size())});
         // The stones are on the board all the same, alternating from the opponent.
-        const BoardView board = viewBoard(engine, c.stones.front());
-        EXPECT_EQ(board.ply, int(c.stones.size())) << c.name;
-        EXPECT_EQ(board.at(c.stones[0].x, c.stones[0].y), 'O') << c.name;
-        EXPECT_EQ(board.at(c.stones[1].x, c.stones[1].y), 'X') << c.name;
-        // Swap is over for this process.
-        EXPECT_EQ(engine.exchange({"RESTART", "SWAP2BOARD", "DONE"}), Lines{"OK"}) << c.name;
-        EXPECT_EQ(engine.finish(), 0) << c.name;
+        const BoardView board = viewBoard(engine, stones.front());
+        EXPECT_EQ(board.ply, int(stones.size()));
+        EXPECT_EQ(board.at(stones[0].x, stones[0].y), 'O');
+        if (stones.size() > 1) EXPECT_EQ(board.at(stones[1].x, stones[1].y), 'X');
+        // The next swap game is answered as usual.
+        const Lines proposal = engine.exchange({"START 15", "SWAP2BOARD", "DONE"});
+        ASSERT_EQ(proposal.size(), 2u);
+        EXPECT_NE(std::find(OPENING_LINES_15.begin(), OPENING_LINES_15.end(), proposal[1]), OPENING_LINES_15.end());
+        EXPECT_EQ(engine.finish(), 0);
     }
 }
 
@@ -115,8 +165,10 @@ TEST(Swap2Board, ABadLineEndsTheBlockAndTheRestAreCommands) {
     ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
     EXPECT_EQ(engine.exchange({"SWAP2BOARD", "7,7", "7,8,1", "DONE"}),
               (Lines{"ERROR x,y or DONE expected after SWAP2BOARD", "UNKNOWN DONE"}));
-    // The state is done: an empty block no longer brings a proposal.
-    EXPECT_EQ(engine.exchange({"RESTART", "SWAP2BOARD", "DONE"}), Lines{"OK"});
+    // The next block is read afresh.
+    const Lines proposal = engine.exchange({"RESTART", "SWAP2BOARD", "DONE"});
+    ASSERT_EQ(proposal.size(), 2u);
+    EXPECT_NE(std::find(OPENING_LINES_15.begin(), OPENING_LINES_15.end(), proposal[1]), OPENING_LINES_15.end());
     EXPECT_EQ(engine.finish(), 0);
 }
 

@@ -1,6 +1,6 @@
 // Swap openings inside the process: the opening book and its notation, the
-// seeded choice of an opening, the block reader's states and stones, the
-// limits of the search chain and the chain itself.
+// seeded choice of an opening and its fallback, the block reader's stone
+// count and stones, the limits of the search chain and the chain itself.
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -101,29 +101,19 @@ TEST(ProposeOpening, OneSeededDrawPicksTheOpeningAndNoStoneIsPlaced) {
     }
 }
 
-TEST(ReadSwapBlock, StoneCountAndOldStateGiveTheNewState) {
-    const std::vector<std::string> three = {"7,7", "7,8", "8,8", "DONE"};
-    const std::vector<std::string> five = {"7,7", "7,8", "8,8", "9,9", "6,6", "DONE"};
+TEST(ReadSwapBlock, TheBlockAloneGivesTheStoneCount) {
     struct Case {
         const char* name;
-        SwapState oldState;
         std::vector<std::string> block;
-        SwapState newState;
+        std::optional<int> stones;
     } cases[] = {
-        {"first empty block: propose", SWAP_NONE, {"DONE"}, SWAP_ASKED_OPEN},
-        {"empty block after a proposal", SWAP_ASKED_OPEN, {"DONE"}, SWAP_DONE},
-        {"empty block after an answer", SWAP_THREE_STONES, {"DONE"}, SWAP_DONE},
-        {"empty block when done", SWAP_DONE, {"DONE"}, SWAP_DONE},
-        {"first three stones: answer", SWAP_NONE, three, SWAP_THREE_STONES},
-        {"DONE anywhere in the line", SWAP_NONE, {"7,7", "7,8", "8,8", "XDONEX"}, SWAP_THREE_STONES},
-        {"three stones again", SWAP_THREE_STONES, three, SWAP_DONE},
-        {"three stones after a proposal", SWAP_ASKED_OPEN, three, SWAP_DONE},
-        {"five stones after three", SWAP_THREE_STONES, five, SWAP_FIVE_STONES},
-        {"five stones first", SWAP_NONE, five, SWAP_DONE},
-        {"five stones after five", SWAP_FIVE_STONES, five, SWAP_DONE},
-        {"one stone", SWAP_NONE, {"7,7", "DONE"}, SWAP_DONE},
-        {"four stones", SWAP_THREE_STONES, {"7,7", "7,8", "8,8", "9,9", "DONE"}, SWAP_DONE},
-        {"input ends inside the block", SWAP_NONE, {"7,7", "7,8", "8,8"}, SWAP_DONE},
+        {"empty block", {"DONE"}, 0},
+        {"three stones", {"7,7", "7,8", "8,8", "DONE"}, 3},
+        {"DONE anywhere in the line", {"7,7", "7,8", "8,8", "XDONEX"}, 3},
+        {"five stones", {"7,7", "7,8", "8,8", "9,9", "6,6", "DONE"}, 5},
+        {"one stone", {"7,7", "DONE"}, 1},
+        {"four stones", {"7,7", "7,8", "8,8", "9,9", "DONE"}, 4},
+        {"input ends inside the block", {"7,7", "7,8", "8,8"}, std::nullopt},
     };
     for (const Case& c : cases) {
         const auto game = newGame();
@@ -132,17 +122,40 @@ TEST(ReadSwapBlock, StoneCountAndOldStateGiveTheNewState) {
         injectLines(*game, text.substr(0, text.size() - 1));
         endInput(*game->channel);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(readSwapBlock(*game, c.oldState), c.newState) << c.name;
+        EXPECT_EQ(readSwapBlock(*game), c.stones) << c.name;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
         EXPECT_EQ(game->position->moveCount, c.block.size() - (c.block.back().find("DONE") != std::string::npos))
             << c.name;
     }
 }
 
+TEST(ProposeOpening, ABookOpeningThatDoesNotFitGivesWayToTheCentreOpening) {
+    struct Case {
+        uint32_t width, height;
+        int drawsBefore;  // 0: h8h5h3, 1: h1h15i1, 5: g3h3i3 (see the seeded test above)
+        const char* line;
+    } cases[] = {
+        {5, 5, 0, "2,2 2,3 3,3"},
+        {6, 6, 5, "3,3 3,4 4,4"},
+        {20, 6, 1, "10,3 10,4 11,4"},
+        {10, 10, 1, "5,5 5,6 6,6"},   // only h1 fits
+        {10, 10, 0, "2,7 5,7 7,7"},   // fits: the book opening stays
+    };
+    for (const Case& c : cases) {
+        const auto game = newGame(c.width, c.height);
+        RandomGenerator random;
+        for (int i = 0; i < c.drawsBefore; ++i) random.next();
+        testing::internal::CaptureStdout();
+        proposeOpening(*game, random);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(c.line) + "\n") << c.width << "x" << c.height;
+        EXPECT_EQ(game->position->moveCount, 0u);
+    }
+}
+
 TEST(ReadSwapBlock, StonesAlternateFromTheOpponentWhoIsRestricted) {
     const auto game = newGame();
     injectLines(*game, "7,7\n 7 , 8 \n8,8\n9,9\n6,6\nDONE");
-    EXPECT_EQ(readSwapBlock(*game, SWAP_THREE_STONES), SWAP_FIVE_STONES);
+    EXPECT_EQ(readSwapBlock(*game), 5);
     EXPECT_EQ(contentAt(*game, 7, 7), OPPONENT);
     EXPECT_EQ(contentAt(*game, 7, 8), OWN);
     EXPECT_EQ(contentAt(*game, 8, 8), OPPONENT);
@@ -159,7 +172,7 @@ TEST(ReadSwapBlock, EmptyBlockMakesTheEngineRestrictedAndMarksTheGameStart) {
     game->position->setRestrictedSide(OPPONENT);
     game->position->doMove(squareOf(3, 3) | OPPONENT);
     injectLines(*game, "DONE");
-    EXPECT_EQ(readSwapBlock(*game, SWAP_NONE), SWAP_ASKED_OPEN);
+    EXPECT_EQ(readSwapBlock(*game), 0);
     EXPECT_EQ(game->position->restrictedColor, OWN);
     EXPECT_EQ(game->position->gameStartCount, 1u);
 }
@@ -168,25 +181,25 @@ TEST(ReadSwapBlock, BadLinesAndBadSquares) {
     struct Case {
         const char* name;
         const char* block;
-        SwapState newState;
+        std::optional<int> stones;  // what the reader returns
         std::vector<std::string> linesWritten;  // each must appear in the output
-        uint64_t stones;
+        uint64_t placed;
         uint64_t gameStartCount;
         std::optional<std::string> nextCommand;  // the line left in the queue
     } cases[] = {
-        {"three numbers end the block", "7,7\n7,8,1\n8,8\nDONE", SWAP_DONE,
+        {"three numbers end the block", "7,7\n7,8,1\n8,8\nDONE", std::nullopt,
          {"ERROR x,y or DONE expected after SWAP2BOARD"}, 1, 1, "8,8"},
-        {"one number", "7", SWAP_DONE, {"ERROR x,y or DONE expected after SWAP2BOARD"}, 0, 0, std::nullopt},
-        {"no number", "FOO\nDONE", SWAP_DONE, {"ERROR x,y or DONE expected after SWAP2BOARD"}, 0, 0, "DONE"},
-        {"an occupied square still counts", "7,7\n7,7\n8,8\nDONE", SWAP_THREE_STONES,
+        {"one number", "7", std::nullopt, {"ERROR x,y or DONE expected after SWAP2BOARD"}, 0, 0, std::nullopt},
+        {"no number", "FOO\nDONE", std::nullopt, {"ERROR x,y or DONE expected after SWAP2BOARD"}, 0, 0, "DONE"},
+        {"an occupied square still counts", "7,7\n7,7\n8,8\nDONE", 3,
          {"DEBUG make move [7,7] = 2048", "ERROR my move [7,7]"}, 2, 0, std::nullopt},
-        {"a negative coordinate", "-1,7\n7,8\n8,8\nDONE", SWAP_THREE_STONES,
+        {"a negative coordinate", "-1,7\n7,8\n8,8\nDONE", 3,
          {"DEBUG check move [-1,7]", "ERROR opponent's move [-1,7]"}, 2, 0, std::nullopt},
-        {"no truncation to 32 bits", "4294967303,7\n7,8\n8,8\nDONE", SWAP_THREE_STONES,
+        {"no truncation to 32 bits", "4294967303,7\n7,8\n8,8\nDONE", 3,
          {"DEBUG check move [4294967303,7]", "ERROR opponent's move [4294967303,7]"}, 2, 0, std::nullopt},
-        {"the largest number", "7,7\n99999999999999999999,8\nDONE", SWAP_DONE,
+        {"the largest number", "7,7\n99999999999999999999,8\nDONE", 2,
          {"ERROR my move [9223372036854775807,8]"}, 1, 0, std::nullopt},
-        {"the board's width", "7,7\n15,8\n8,8\nDONE", SWAP_THREE_STONES, {"ERROR my move [15,8]"}, 2, 0,
+        {"the board's width", "7,7\n15,8\n8,8\nDONE", 3, {"ERROR my move [15,8]"}, 2, 0,
          std::nullopt},
     };
     for (const Case& c : cases) {
@@ -194,11 +207,11 @@ TEST(ReadSwapBlock, BadLinesAndBadSquares) {
         injectLines(*game, c.block);
         endInput(*game->channel);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(readSwapBlock(*game, SWAP_NONE), c.newState) << c.name;
+        EXPECT_EQ(readSwapBlock(*game), c.stones) << c.name;
         const std::string output = testing::internal::GetCapturedStdout();
         for (const std::string& line : c.linesWritten)
             EXPECT_NE(output.find(line + "\n"), std::string::npos) << c.name << ": " << line << " in\n" << output;
-        EXPECT_EQ(game->position->moveCount, c.stones) << c.name;
+        EXPECT_EQ(game->position->moveCount, c.placed) << c.name;
         EXPECT_EQ(game->position->gameStartCount, c.gameStartCount) << c.name;
         EXPECT_EQ(nextLine(*game), c.nextCommand) << c.name;
     }

@@ -1,12 +1,14 @@
 #include "search/tt.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace vostrel {
@@ -75,6 +77,37 @@ TEST(TranspositionTableSize, SameSizeKeepsContentsOtherSizeEmpties) {
     EXPECT_FALSE(after.found);
     EXPECT_EQ(after.entry->move, 0u);
     EXPECT_EQ(after.entry->depth8, 0);
+}
+
+// Pages of the table that are resident, counted by mincore.
+size_t residentPages(const TranspositionTable& tt) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> flags((tt.sizeInBytes() + page - 1) / page);
+    // A slot of cluster 0, in the first page of the page-aligned block.
+    const uintptr_t first = reinterpret_cast<uintptr_t>(tt.probe(0).entry) & ~uintptr_t(page - 1);
+    if (::mincore(reinterpret_cast<void*>(first), tt.sizeInBytes(), flags.data()) != 0) return 0;
+    size_t resident = 0;
+    for (unsigned char f : flags) resident += f & 1;
+    return resident;
+}
+
+TEST(TranspositionTableSize, FaultInMakesEveryPageResidentAndKeepsTheEntries) {
+    auto tt = std::make_unique<TranspositionTable>();
+    tt->resize(64 * MiB);  // 32 MiB of table
+    const size_t pages = tt->sizeInBytes() / size_t(::sysconf(_SC_PAGESIZE));
+    EXPECT_LT(residentPages(*tt), pages) << "a fresh mapping is not resident yet";
+    // An entry at the start of a page, the byte faultIn writes.
+    const uint64_t key = keyFor(0, 99);
+    tt->storeResult(tt->probe(key).entry, key, 50, LOWER_BOUND, 4, 0x421, 7, 1);
+
+    tt->faultIn();
+    EXPECT_EQ(residentPages(*tt), pages);
+    ASSERT_TRUE(tt->probe(key).found);
+    EXPECT_EQ(tt->probe(key).entry->move, 0x421u);
+
+    tt->clear();  // the pages stay
+    EXPECT_FALSE(tt->probe(key).found);
+    EXPECT_EQ(residentPages(*tt), pages);
 }
 
 class TranspositionTableTest : public ::testing::Test {

@@ -1,0 +1,131 @@
+// The engine's memory seen from outside: the real binary's resident memory
+// under MAX_MEMORY and HASH_SIZE, and the table's pages faulted in when it is
+// sized rather than during the first search.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+
+#include "protocol/engine_process.h"
+#include "protocol/protocol_session.h"
+
+using namespace vostrel::test;
+
+namespace {
+
+constexpr uint64_t MIB = uint64_t(1) << 20;
+
+// A line of /proc/<pid>/status in bytes ("VmRSS", "VmHWM"); 0 when missing.
+uint64_t statusBytes(const EngineProcess& engine, const std::string& key) {
+    std::ifstream status("/proc/" + std::to_string(engine.pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with(key + ":")) return std::stoull(line.substr(key.size() + 1)) * 1024;
+    return 0;
+}
+
+// The number after `prefix` in a line that begins with it; 0 otherwise.
+uint64_t numberAfter(const std::string& line, const std::string& prefix) {
+    return line.starts_with(prefix) ? std::stoull(line.substr(prefix.size())) : 0;
+}
+
+// One search, so that the table is used as a game uses it.
+void playOneMove(EngineProcess& engine) {
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 500"}), Lines{"OK"});
+    engine.send("TURN 7,7");
+    ASSERT_TRUE(readAnswer(engine).move);
+}
+
+}  // namespace
+
+TEST(MemoryEngine, TheTableIsFaultedInWhenItIsSized) {
+    EngineProcess engine;
+    ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
+    const uint64_t before = statusBytes(engine, "VmRSS");
+    // 256 MiB asked: a table of 128 MiB.
+    ASSERT_EQ(engine.exchange({"INFO HASH_SIZE 262144"}), Lines{"MESSAGE INFO HASH_SIZE 268435456"});
+    EXPECT_GE(statusBytes(engine, "VmRSS"), before + 120 * MIB) << "the table's pages wait for the first search";
+    // Emptying it keeps the pages too.
+    EXPECT_EQ(engine.exchange({"YXHASHCLEAR"}), Lines{});
+    EXPECT_GE(statusBytes(engine, "VmRSS"), before + 120 * MIB) << "YXHASHCLEAR gave the pages back";
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// MAX_MEMORY is the limit for the whole engine, whatever HASH_SIZE asks later.
+TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
+    struct Case {
+        uint64_t maxMemory;
+        std::string hashSize;  // empty: none sent
+    } cases[] = {
+        {367001600, ""},
+        {200 * MIB, "1048576"},
+        {160 * MIB, "-1"},
+        {367001600, "262144"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.maxMemory) + " " + c.hashSize);
+        EngineProcess engine;
+        EXPECT_EQ(engine.exchange({"INFO MAX_MEMORY " + std::to_string(c.maxMemory)}), Lines{});
+        if (!c.hashSize.empty()) {
+            const Lines reply = engine.exchange({"INFO HASH_SIZE " + c.hashSize});
+            ASSERT_EQ(reply.size(), 2u);
+            const uint64_t granted = numberAfter(reply[0], "MESSAGE INFO HASH_SIZE ");
+            EXPECT_GT(granted, 0u) << reply[0];
+            EXPECT_LT(granted, c.maxMemory) << reply[0];
+            EXPECT_TRUE(reply[1].starts_with("MESSAGE hash table budget cut to " + std::to_string(granted) +
+                                             " bytes: what MAX_MEMORY " + std::to_string(c.maxMemory) + " bytes"))
+                << reply[1];
+        }
+        playOneMove(engine);
+        EXPECT_LE(statusBytes(engine, "VmHWM"), c.maxMemory);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
+
+TEST(MemoryEngine, ABudgetBelowTheEnginesOwnFootprintIsTold) {
+    EngineProcess engine;
+    const Lines reply = engine.exchange({"INFO MAX_MEMORY 52428800"});
+    ASSERT_EQ(reply.size(), 1u);
+    const std::string prefix = "MESSAGE MAX_MEMORY 52428800 bytes cannot hold the engine's own ";
+    const uint64_t own = numberAfter(reply[0], prefix);
+    ASSERT_GT(own, 52428800u) << reply[0];
+    EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
+    // The footprint it gives is honest: the engine stays within it.
+    playOneMove(engine);
+    EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// Without MAX_MEMORY, absurd requests are cut to what the machine gives the
+// engine less a margin. The engine runs under an address-space limit here, so
+// that the cut is small enough to fault in on a shared test machine.
+TEST(MemoryEngine, AbsurdMemoryRequestsAreCutToTheMachinesMemory) {
+    if (!ADDRESS_SPACE_LIMITS_WORK) GTEST_SKIP() << "address-space limits break the sanitizer runtime";
+    constexpr uint64_t LIMIT = 640 * MIB;
+    const std::string cut = "MESSAGE hash table budget cut to ";
+    struct Case {
+        const char* request;
+        bool hashSizeReply;  // MAX_MEMORY has no reply of its own, only the line about the cut
+    } cases[] = {
+        {"HASH_SIZE -1", true},      {"HASH_SIZE -2147483648", true},
+        {"HASH_SIZE 99999999999", true}, {"HASH_SIZE 4194304", true},
+        {"MAX_MEMORY 99999999999999999999", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        EngineProcess engine(underAddressSpaceLimit(LIMIT));
+        const Lines reply = engine.exchange({std::string("INFO ") + c.request});
+        ASSERT_EQ(reply.size(), c.hashSizeReply ? 2u : 1u);
+        const std::string& note = reply.back();
+        const uint64_t granted = numberAfter(note, cut);
+        if (c.hashSizeReply) EXPECT_EQ(reply[0], "MESSAGE INFO HASH_SIZE " + std::to_string(granted));
+        EXPECT_GT(granted, 0u) << note;
+        EXPECT_TRUE(note.starts_with(cut + std::to_string(granted) + " bytes: what " +
+                                     std::to_string(LIMIT / 2) + " bytes usable of this machine's " +
+                                     std::to_string(LIMIT)))
+            << note;
+        playOneMove(engine);
+        EXPECT_LE(statusBytes(engine, "VmHWM"), LIMIT / 2);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
