@@ -67,9 +67,6 @@ void Position::create(uint32_t x, uint32_t y) {
     xSize = x;
     ySize = y;
     moveCount = 0;
-    gameStartCount = 0;
-    chosenMove = 0;
-    yxMode = 0;
     reset();
 }
 
@@ -420,10 +417,9 @@ void Position::applyDeferredMove() {
     placeStone(move);
 }
 
-void Position::copyFrom(const Position& other, SearchThread* newOwner) {
+void Position::copyFrom(const Position& other) {
     xSize = other.xSize;
     ySize = other.ySize;
-    gameStartCount = other.gameStartCount;
     restrictedColor = other.restrictedColor;
     clearBoard();
     std::memcpy(states[0].candidateRows, other.current->candidateRows, sizeof(states[0].candidateRows));
@@ -435,24 +431,23 @@ void Position::copyFrom(const Position& other, SearchThread* newOwner) {
         placeStone(move);
         ownToMove = colourOf(move) == OWN ? 0 : 1;
     }
-    yxMode = other.yxMode;
     ownToMove = other.ownToMove;
-    owner = newOwner;
     current->evalSum = 0;
     if (ownToMove == 0) current->key ^= SIDE_KEY;
 }
 
 void Position::rebuild(bool swapColours) {
-    static_assert(sizeof(boardSnapshot) <= sizeof(board));
-    std::memcpy(boardSnapshot, board, sizeof(boardSnapshot));
+    uint32_t stones[SLOT_CAPACITY];
+    static_assert(sizeof(stones) <= sizeof(board));
+    std::memcpy(stones, board, sizeof(stones));
     const uint8_t sideBefore = ownToMove;
     if (swapColours) restrictedColor = otherColour(restrictedColor);
     clearBoard();
     for (uint32_t x = 0; x < xSize; ++x) {
         for (uint32_t y = 0; y < ySize; ++y) {
             const Square s = squareOf(x, y);
-            if (boardSnapshot[s] == 0) continue;
-            const Move move = s | (swapColours ? otherColour(boardSnapshot[s]) : boardSnapshot[s]);
+            if (stones[s] == 0) continue;
+            const Move move = s | (swapColours ? otherColour(stones[s]) : stones[s]);
             const uint64_t key = current->key ^ stoneKey(move);
             pushRecord(0);
             current->key = key;

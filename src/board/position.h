@@ -8,8 +8,6 @@
 
 namespace vostrel {
 
-class SearchThread;
-
 // ThreatEntry layout (32 bits):
 //   bits 0-9 Square, 10-11 colour code, 12-13 direction,
 //   bits 14-24 key points, 25-26 level, 27-30 SquareCode, 31 zero.
@@ -115,7 +113,7 @@ public:
     void pushDeferredMove(Move move);
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).
-    void copyFrom(const Position& other, SearchThread* owner);
+    void copyFrom(const Position& other);
     // Replays the stones onto a fresh board, optionally with the colours and the
     // restricted side exchanged.
     void rebuild(bool swapColours);
@@ -145,15 +143,11 @@ public:
     // Fields are public: generators, evaluation and searches read them directly.
     StateRecord states[STATE_STACK_CAPACITY];
     uint64_t moveCount = 0;
-    uint64_t gameStartCount = 0;
-    Move chosenMove = 0;
     uint32_t xSize = 0;
     uint32_t ySize = 0;
     uint64_t nodes = 0;
-    SearchThread* owner = nullptr;
     StateRecord* current = nullptr;
     uint8_t ownToMove = 1;
-    uint32_t yxMode = 0;
     uint32_t restrictedColor = OWN;
     const PatternEntry* patterns = nullptr;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
@@ -165,7 +159,6 @@ public:
     uint32_t history[HISTORY_CAPACITY];
     Line lines[LINE_CAPACITY];
     int32_t bonus[SLOT_CAPACITY];
-    uint32_t boardSnapshot[SLOT_CAPACITY];
 
 private:
     // Generation stamps that collect each refreshed square once per stone.

@@ -6,15 +6,17 @@
 
 namespace vostrel {
 
+class SearchThread;
+
 // Positions with more stones than this score as draws.
 constexpr uint64_t MAX_SEARCH_STONES = 199;
 
-// Searches the Position owned by a SearchThread (pos.owner) from the node `ss`.
+// Searches `pos` for `thread` (its statistics, stack and root moves) from the node `ss`.
 // The root is the node whose previous entry has ply 0; there the move loop
 // visits only rootCandidates[pvLine..] and records their scores and PVs.
-int searchPV(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth);
+int searchPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth);
 // Always called with alpha = beta - 1.
-int searchZW(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning);
+int searchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning);
 
 // Statistics bonus for a result found at `depth`.
 inline int depthBonus(int depth) { return depth <= 17 ? depth * depth : 0; }

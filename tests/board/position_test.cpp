@@ -158,7 +158,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     EXPECT_EQ(game->restrictedColor, OPPONENT);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
-    searchCopy->copyFrom(*game, nullptr);
+    searchCopy->copyFrom(*game);
     EXPECT_EQ(searchCopy->restrictedColor, OPPONENT);
     EXPECT_TRUE(isForbidden(*searchCopy, overline));
     EXPECT_CONSISTENT(*searchCopy);
@@ -190,12 +190,10 @@ TEST(Position, CopyFromCarriesTheGame) {
                                      "..x..",
                                      "..o.."},
                                     OWN, false, 15, 15);
-    game->yxMode = 1;
     auto copy = freshPosition(9, 9);
-    copy->copyFrom(*game, nullptr);
+    copy->copyFrom(*game);
     EXPECT_EQ(copy->xSize, 15u);
     EXPECT_EQ(copy->ownToMove, 0);
-    EXPECT_EQ(copy->yxMode, 1u);
     EXPECT_EQ(copy->evalSum(), 0);
     EXPECT_EQ(copy->key(), game->key() ^ SIDE_KEY);
     EXPECT_CONSISTENT(*copy);

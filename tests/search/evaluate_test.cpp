@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "search/thread.h"
 #include "search_test_util.h"
 
 namespace vostrel {
@@ -10,17 +9,15 @@ namespace {
 
 using testing::positionFrom;
 
-std::unique_ptr<Position> emptyBoard(SearchThread* owner) {
+std::unique_ptr<Position> emptyBoard() {
     testing::initTables();
     auto pos = std::make_unique<Position>();
     pos->create(15, 15);
-    pos->owner = owner;
     return pos;
 }
 
 TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
-    SearchThread thread;
-    auto pos = emptyBoard(&thread);
+    auto pos = emptyBoard();
     struct Case {
         int32_t offset;
         int ownToMove;  // evaluate with OWN to move; OPPONENT to move gives the negation
@@ -34,21 +31,19 @@ TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
         {2000000000, -EVAL_LIMIT},
     };
     for (const Case& c : cases) {
-        thread.evalOffset = c.offset;
-        EXPECT_EQ(evaluate(*pos), c.ownToMove) << c.offset;
+        EXPECT_EQ(evaluate(*pos, c.offset), c.ownToMove) << c.offset;
         pos->doNullMove();
-        EXPECT_EQ(evaluate(*pos), -c.ownToMove) << c.offset;
+        EXPECT_EQ(evaluate(*pos, c.offset), -c.ownToMove) << c.offset;
         pos->undoNullMove();
     }
-    pos->owner = nullptr;  // no thread: no offset
-    EXPECT_EQ(evaluate(*pos), 0);
+    EXPECT_EQ(evaluate(*pos, 0), 0);  // outside a search: no offset
 }
 
 TEST(Evaluate, CentreStoneCountsItsPatternScoreAndBonus) {
-    auto pos = emptyBoard(nullptr);
+    auto pos = emptyBoard();
     pos->doMove(pos->centreSquare() | OWN);
     // evalSum 7 * 568 + 806 = 4782 for OWN; no square has a weighted code yet.
-    EXPECT_EQ(evaluate(*pos), -(4782 / 8));
+    EXPECT_EQ(evaluate(*pos, 0), -(4782 / 8));
 }
 
 TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
@@ -69,9 +64,9 @@ TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
                              "..........o....",
                              "..............."},
                             OWN, OPPONENT);
-    int ownMoving = evaluate(*pos);
+    int ownMoving = evaluate(*pos, 0);
     pos->doNullMove();
-    int opponentMoving = -evaluate(*pos);  // from OWN's side
+    int opponentMoving = -evaluate(*pos, 0);  // from OWN's side
     pos->undoNullMove();
     EXPECT_GT(ownMoving, opponentMoving);
     EXPECT_NE(ownMoving, opponentMoving);
