@@ -19,8 +19,8 @@ inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
 inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
 
 // An entry (square q, direction d, colour c) needs at least two stones of c on
-// d's line within four cells of q (every pattern with a LineCode above 4 spans
-// at most nine cells around q). A stone is within four cells of at most 8
+// d's line within four cells of q (every threat line, LINE_OVERLINE and up,
+// spans at most nine cells around q). A stone is within four cells of at most 8
 // squares per direction, so n stones of c carry at most 4 * 8 * n / 2 = 16n
 // entries; there are also at most 4 per empty square, 4 * (400 - n). The
 // larger of min(16n, 1600 - 4n) is 1280, at n = 80.
@@ -80,8 +80,8 @@ struct StateRecord {
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     // The restricted colour's empty squares whose SquareCodes hang on other
-    // squares' lines (raw code 6 or 7, or 8 with two threes and at most one
-    // four): every stone retests them.
+    // squares' lines (a combined code of CODE_DOUBLE_THREE or CODE_FOUR_THREE,
+    // or CODE_OPEN_FOUR with two threes and at most one four): every stone retests them.
     uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     ThreatList threats[2];
 };
@@ -173,6 +173,8 @@ private:
     void initLines();
     void computeBonus();
     void pushRecord(Move deferred);
+    // Pushes a record with the stone's key and places the stone (the side to move stays).
+    void playStone(Move move);
     void placeStone(Move move);
     void removeStone(Move move);
 };

@@ -41,8 +41,6 @@ const ThreeShape& threeShapeOf(uint32_t cells, uint32_t stoneCode) {
     return NO_SHAPE;
 }
 
-bool isThreeCode(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
-
 }  // namespace
 
 uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers) {
@@ -53,7 +51,7 @@ uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& depe
         int fours = 0, threes = 0;
         for (int d = 0; d < DIRECTION_COUNT; ++d) {
             fours += keyLevel(keyInfo(sl[d], r)) == LEVEL_FOUR;
-            threes += isThreeCode(lineCode(sl[d], r));
+            threes += isThreeLine(lineCode(sl[d], r));
         }
         if (fours >= 2) return CODE_FORBIDDEN;
         if (threes <= 1) return CODE_OPEN_FOUR;
@@ -71,7 +69,7 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
     const uint32_t r = pos.restrictedColor;
     int count = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
-        if (d == excluded || !isThreeCode(lineCode(pos.slots[s][d], r))) continue;
+        if (d == excluded || !isThreeLine(lineCode(pos.slots[s][d], r))) continue;
         const uint32_t window = pos.windowOf(s, d);
         const ThreeShape& shape = threeShapeOf((window >> 4) & 0x3FFF, cellCode(r));
         for (int k = 0; k < shape.candidateCount; ++k) {
@@ -91,14 +89,14 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
 bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquares& visited) {
     const uint32_t r = pos.restrictedColor;
     const PatternEntry* sl = pos.slots[t];
-    if (!isThreeCode(lineCode(sl[direction], r))) return false;
+    if (!isThreeLine(lineCode(sl[direction], r))) return false;
     if (!visited.mark(t)) return false;
     int threes = 0;
     bool overline = false, five = false;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const uint32_t code = lineCode(sl[d], r);
         if (d != direction && keyLevel(keyInfo(sl[d], r)) == LEVEL_FOUR) return false;
-        threes += isThreeCode(code);
+        threes += isThreeLine(code);
         overline |= code == LINE_OVERLINE;
         five |= code == LINE_FIVE;
     }
@@ -156,7 +154,7 @@ bool hasEntryAtLevel(const ThreatList& list, Square s, uint32_t maxLevel) {
     return false;
 }
 
-// Step 9a: my four-three is unsound when your forced block makes a four or
+// My four-three is unsound when your forced block makes a four or
 // five of yours (or an overline of the restricted colour) that you may play.
 bool blockAnswersFourThree(const Position& pos, uint32_t me, uint32_t you) {
     const ThreatList& mine = pos.threatsOf(me);

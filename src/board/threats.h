@@ -23,8 +23,8 @@ struct VisitedSquares {
     }
 };
 
-// The restricted colour's SquareCode for raw code 6, 7 or 8 (double three,
-// four-three, open four or double four): CODE_FORBIDDEN when the move is a
+// The restricted colour's SquareCode for a combined code of CODE_DOUBLE_THREE,
+// CODE_FOUR_THREE or CODE_OPEN_FOUR (which may hide a double four): CODE_FORBIDDEN when the move is a
 // double four or a real double three. `dependsOnOthers` tells whether the
 // answer read other squares' lines too (the realThrees test).
 uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers);

@@ -7,9 +7,6 @@ namespace vostrel {
 
 namespace {
 
-// A record written for the mover: the entry with its colour bits replaced.
-inline Move forMover(ThreatEntry e, uint32_t us) { return (e & ~COLOUR_MASK) | us; }
-
 // Square `offset` steps along direction d from s. Off-board results (also those
 // that wrap below zero) fail Position::onBoard, since a board side is at most
 // 20 of the 32 columns and offsets stay within 5 steps.
@@ -21,8 +18,6 @@ inline uint32_t levelAt(const Position& pos, Square s, uint32_t d, uint32_t colo
     return keyLevel(keyInfo(pos.slot(s, int(d)), colour));
 }
 
-inline bool isThreeLine(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
-
 // Directions in which `colour` would make a three (split or solid) at s.
 inline int threeLinesAt(const Position& pos, Square s, uint32_t colour) {
     int n = 0;
@@ -32,12 +27,12 @@ inline int threeLinesAt(const Position& pos, Square s, uint32_t colour) {
 
 // Whether `colour` has a threat entry at s whose level is not three, i.e. a line
 // through s that makes a four or five there (or a restricted overline). An entry
-// exists exactly for the empty square's directions with LineCode above 4.
+// exists exactly for the empty square's directions with a threat line.
 inline bool hasEntryAboveThree(const Position& pos, Square s, uint32_t colour) {
     if (!pos.isEmpty(s)) return false;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const PatternEntry e = pos.slot(s, d);
-        if (lineCode(e, colour) > LINE_TWO_CLOSED_THREES && keyLevel(keyInfo(e, colour)) != LEVEL_THREE)
+        if (isThreatLine(lineCode(e, colour)) && keyLevel(keyInfo(e, colour)) != LEVEL_THREE)
             return true;
     }
     return false;
@@ -260,27 +255,27 @@ bool forbiddenByFours(const Position& pos, Square s) {
 
 }  // namespace
 
-ScoredMove* ExpandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* expandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     expandKeyPoints(record, w);
     return w.cur;
 }
 
 template <uint32_t Us>
-ScoredMove* TrapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* trapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     trapPoints<Us>(pos, square, w);
     return w.cur;
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
     const ThreatList& mine = pos.threatsOf(Us);
     auto pushMine = [&](auto keep) {
         for (uint32_t i = 0; i < mine.count; ++i)
-            if (keep(mine.entries[i])) w.push(forMover(mine.entries[i], Us));
+            if (keep(mine.entries[i])) w.push(withColour(mine.entries[i], Us));
     };
 
     // The first step whose count is not zero decides, even if it emits nothing.
@@ -311,7 +306,7 @@ ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* lim
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
     const ThreatList& mine = pos.threatsOf(Us);
@@ -336,14 +331,14 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (pos.count(Us, CODE_FIVE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(forMover(e, Us) | FIVE_FLAG);
+            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(withColour(e, Us) | FIVE_FLAG);
         }
         if (emitted()) return finish();
     }
     if (pos.count(Them, CODE_FIVE)) {
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(forMover(e, Us) | FIVE_FLAG);
+            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(withColour(e, Us) | FIVE_FLAG);
         }
         if (emitted()) return finish();
     }
@@ -353,7 +348,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
             if (threatCode(e) == CODE_OPEN_FOUR && threatLevel(e) == LEVEL_FOUR)
-                pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+                pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -361,7 +356,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
             if (threatCode(e) == CODE_OPEN_FOUR && threatLevel(e) == LEVEL_FOUR)
-                pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+                pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         for (uint32_t i = 0; i < mine.count; ++i)
             if (threatLevel(mine.entries[i]) != LEVEL_THREE) w.push((mine.entries[i] & SQUARE_MASK) | Us);
@@ -379,7 +374,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (const uint32_t n = pos.count(Us, CODE_FOUR_THREE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -389,7 +384,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         ScoredMove* const blocks = w.cur;
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), true);
+            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), true);
         }
         ScoredMove* const blocksEnd = w.cur;
 
@@ -428,7 +423,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (const uint32_t n = pos.count(Us, CODE_DOUBLE_THREE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -437,7 +432,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (!moverHasFour && pos.count(Them, CODE_DOUBLE_THREE)) {
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), true);
+            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), true);
         }
         for (uint32_t i = 0; i < mine.count; ++i) w.push((mine.entries[i] & SQUARE_MASK) | Us);
         forEachCandidate(pos, [&](Square s) {
@@ -461,7 +456,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     if (pos.moveCount == 0) {
         w.push(pos.centreSquare() | Us);
@@ -489,40 +484,40 @@ ScoredMove* dispatch(const Position& pos, ScoredMove* out, ScoredMove* limit) {
 
 template <uint32_t Us, bool R>
 struct AttackKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateAttack<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateAttack<Us, R>(p, o, l); }
 };
 template <uint32_t Us, bool R>
 struct DefenceKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateDefence<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateDefence<Us, R>(p, o, l); }
 };
 template <uint32_t Us, bool R>
 struct QuietKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateQuiet<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateQuiet<Us, R>(p, o, l); }
 };
 
 }  // namespace
 
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<AttackKind>(pos, out, limit);
 }
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<DefenceKind>(pos, out, limit);
 }
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<QuietKind>(pos, out, limit);
 }
 
 #define VOSTREL_INSTANTIATE_GENERATORS(US, RESTRICTED)                                           \
-    template ScoredMove* GenerateAttack<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);  \
-    template ScoredMove* GenerateDefence<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*); \
-    template ScoredMove* GenerateQuiet<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);
+    template ScoredMove* generateAttack<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);  \
+    template ScoredMove* generateDefence<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*); \
+    template ScoredMove* generateQuiet<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);
 VOSTREL_INSTANTIATE_GENERATORS(OWN, true)
 VOSTREL_INSTANTIATE_GENERATORS(OWN, false)
 VOSTREL_INSTANTIATE_GENERATORS(OPPONENT, true)
 VOSTREL_INSTANTIATE_GENERATORS(OPPONENT, false)
 #undef VOSTREL_INSTANTIATE_GENERATORS
 
-template ScoredMove* TrapPoints<OWN>(const Position&, Square, ScoredMove*, ScoredMove*);
-template ScoredMove* TrapPoints<OPPONENT>(const Position&, Square, ScoredMove*, ScoredMove*);
+template ScoredMove* trapPoints<OWN>(const Position&, Square, ScoredMove*, ScoredMove*);
+template ScoredMove* trapPoints<OPPONENT>(const Position&, Square, ScoredMove*, ScoredMove*);
 
 }  // namespace vostrel

@@ -80,7 +80,7 @@ int forbiddenPointTerm(const Position& pos) {
             uint32_t unrestrictedLine = lineCode(e, unrestricted);
             if (levelBits(keyInfo(e, unrestricted)) != LEVEL_THREE)
                 sum += FORBIDDEN_UNDER_FOUR;
-            else if (unrestrictedLine == LINE_SPLIT_THREE || unrestrictedLine == LINE_SOLID_THREE)
+            else if (isThreeLine(unrestrictedLine))
                 sum += FORBIDDEN_UNDER_THREE;
             else
                 sum += FORBIDDEN_PLAIN;

@@ -152,7 +152,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     const int singularBound = std::max(ttValue - 2 * depth, -SCORE_WIN);
     const bool restrictedToMove = us == pos.restrictedColor;
 
-    while (Move m = selector.NextMove(skipQuiets)) {
+    while (Move m = selector.nextMove(skipQuiets)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
         if (restrictedToMove && pos.squareCode(sq, us) == CODE_FORBIDDEN) continue;

@@ -21,14 +21,8 @@ int searchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alph
 // Statistics bonus for a result found at `depth`.
 inline int depthBonus(int depth) { return depth <= 17 ? depth * depth : 0; }
 
-// A played move, as opposed to "no move" and the null move.
-inline bool isRealMove(Move m) { return m > NULL_MOVE; }
 // Moves are the same when square and colour agree; the other bits only carry generator details.
 inline bool sameMove(Move a, Move b) { return (a & PLAIN_MOVE_MASK) == (b & PLAIN_MOVE_MASK); }
-
-// The move with its colour bits set to `colour`. Killer and reply moves can
-// come from a sibling reached through a null move, where the other side moved.
-inline Move withColour(Move m, uint32_t colour) { return (m & ~COLOUR_MASK) | colour; }
 
 // A table move as the side to move may play it, or 0. Entries outlive board
 // size changes and 32-bit key checks can match another position, so the

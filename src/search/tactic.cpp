@@ -98,7 +98,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     Move bestMove = 0;
     int searchedMoves = 0;
 
-    while (Move m = selector.NextMove(false)) {
+    while (Move m = selector.nextMove(false)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
         if (restrictedToMove && pos.squareCode(sq, us) == CODE_FORBIDDEN) continue;
