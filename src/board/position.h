@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/geometry.h"
 #include "board/pattern_table.h"
@@ -140,8 +142,20 @@ public:
         return windowAt(link.line->word, link.index);
     }
 
-    // Fields are public: generators, evaluation and searches read them directly.
+    // Per-square slots of `s`, one per direction.
+    const PatternEntry* slotsOf(Square s) const { return slots[s]; }
+    // Empty squares of column x: bit y set when (x, y) is empty.
+    uint32_t emptyColumn(uint32_t x) const { return emptyRows[x]; }
+    // The pattern table copy this Position reads (that of restrictedColor).
+    const PatternEntry* patternTable() const { return patterns; }
+
+    // The fields below that stay public are read directly by the generators, the
+    // evaluation and the protocol; the private ones only this class writes and
+    // reads (through the readers above). The order is the memory layout.
+private:
     StateRecord states[STATE_STACK_CAPACITY];
+
+public:
     uint64_t moveCount = 0;
     uint32_t xSize = 0;
     uint32_t ySize = 0;
@@ -149,18 +163,34 @@ public:
     StateRecord* current = nullptr;
     uint8_t ownToMove = 1;
     uint32_t restrictedColor = OWN;
+
+private:
     const PatternEntry* patterns = nullptr;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
+
+public:
     uint32_t board[BOARD_CAPACITY];
+
+private:
     PatternEntry slots[SLOT_CAPACITY][DIRECTION_COUNT];
     SquareLink links[SLOT_CAPACITY][DIRECTION_COUNT];
     uint32_t emptyRows[32];
     uint8_t squareCodes[PLAYABLE_SQUARES][2];  // [Square][colourIndex]
+
+public:
     uint32_t history[HISTORY_CAPACITY];
+
+private:
     Line lines[LINE_CAPACITY];
+
+public:
     int32_t bonus[SLOT_CAPACITY];
 
 private:
+    // The debug verifier recomputes every private field from scratch.
+    friend std::vector<std::string> verifyPosition(const Position& pos);
+    friend std::vector<std::string> comparePositions(const Position& a, const Position& b);
+
     // Generation stamps that collect each refreshed square once per stone.
     uint32_t refreshStamp[BOARD_CAPACITY];
     uint32_t refreshGeneration = 0;

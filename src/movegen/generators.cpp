@@ -3,6 +3,8 @@
 #include <array>
 #include <bit>
 
+#include "board/threats.h"
+
 namespace vostrel {
 
 namespace {
@@ -77,38 +79,6 @@ ScoredMove* dropForbidden(const Position& pos, ScoredMove* begin, ScoredMove* en
     return kept;
 }
 
-// Trap shapes over the seven cells at offsets -3..+3 of the opponent's line
-// through the square (the square itself empty). X: opponent stone, '.': empty,
-// 'a': the square, '?': not examined. First match wins.
-struct TrapShape {
-    uint32_t mask;   // window bits compared
-    uint32_t value;  // expected cells, opponent stones as code 1 (shifted later)
-    int offsets[2];  // points to examine, 0 = none
-};
-
-constexpr TrapShape makeTrapShape(const char* cells, int first, int second) {
-    TrapShape t{0, 0, {first, second}};
-    for (int i = 0; i < 7; ++i) {
-        const uint32_t shift = 2 * (i + 2);  // offset i-3 is window cell i+2
-        if (cells[i] == '?') continue;
-        t.mask |= 3u << shift;
-        if (cells[i] == 'X') t.value |= 1u << shift;
-    }
-    return t;
-}
-
-constexpr std::array<TrapShape, 8> TRAP_SHAPES = {
-    makeTrapShape("XX.a???", -1, 0),
-    makeTrapShape("X.Xa???", -2, 0),
-    makeTrapShape(".XXa.??", -3, 1),
-    makeTrapShape("?X.aX??", -1, 0),
-    makeTrapShape("??Xa.X?", 1, 0),
-    makeTrapShape("??.aXX.", -1, 3),
-    makeTrapShape("???aX.X", 2, 0),
-    makeTrapShape("???a.XX", 1, 0),
-};
-constexpr int TRAP_FALLBACK_OFFSETS[2] = {-2, 2};
-
 // A point P next to the opponent's three at the trap square, examined in the
 // three's direction d: if P extends the same three, its fours in other
 // directions are answered at their key points, and at a forbidden P its threes
@@ -133,19 +103,12 @@ void examineTrapPoint(const Position& pos, Square p, uint32_t d, MoveWriter& w) 
 template <uint32_t Us>
 void trapPoints(const Position& pos, Square s, MoveWriter& w) {
     constexpr uint32_t Them = otherColour(Us);
-    constexpr uint32_t themShift = cellCode(Them) - 1;  // opponent stone = shape value << themShift
     for (uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
         if (!isThreeLine(lineCode(pos.slot(s, int(d)), Them))) continue;
-        const uint32_t window = pos.windowOf(s, int(d));
-        const int* offsets = TRAP_FALLBACK_OFFSETS;
-        for (const TrapShape& shape : TRAP_SHAPES) {
-            if ((window & shape.mask) == (shape.value << themShift)) {
-                offsets = shape.offsets;
-                break;
-            }
-        }
-        for (int k = 0; k < 2 && offsets[k] != 0; ++k)
-            examineTrapPoint<Us>(pos, stepFrom(s, offsets[k], d), d, w);
+        // The points examined are the straight-four points of the opponent's three.
+        const ThreeShape& shape = threeShapeOf(pos.windowOf(s, int(d)), cellCode(Them));
+        for (int k = 0; k < shape.candidateCount; ++k)
+            examineTrapPoint<Us>(pos, stepFrom(s, shape.candidates[k], d), d, w);
     }
 }
 

@@ -46,7 +46,7 @@ template <class F>
 inline void forEachCandidate(const Position& pos, F&& f) {
     const uint32_t* rows = pos.current->candidateRows;
     for (uint32_t x = 0; x < pos.xSize; ++x) {
-        uint32_t bits = (rows[x + 3] >> 3) & pos.emptyRows[x];
+        uint32_t bits = (rows[x + 3] >> 3) & pos.emptyColumn(x);
         while (bits) {
             f(squareOf(x, uint32_t(std::countr_zero(bits))));
             bits &= bits - 1;

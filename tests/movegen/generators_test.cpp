@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "movegen/candidate_moves.h"
-#include "movegen_helpers.h"
+#include "support/movegen_helpers.h"
 
 using namespace vostrel;
-using namespace vostrel::testing;
+using namespace vostrel::test;
 
 namespace {
 

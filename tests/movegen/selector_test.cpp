@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "movegen/selector.h"
-#include "movegen_helpers.h"
+#include "support/movegen_helpers.h"
 #include "search/search_stack.h"
 
 using namespace vostrel;
-using namespace vostrel::testing;
+using namespace vostrel::test;
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <memory>
 #include <thread>
 
-#include "search/recording_host.h"
+#include "support/recording_host.h"
 #include "search/reductions.h"
-#include "search/search_test_util.h"
+#include "support/search_test_util.h"
 #include "search/thread.h"
-#include "search/text_match.h"
+#include "support/text_match.h"
 #include "search/tt.h"
 
 using namespace vostrel;
-using vostrel::testing::positionFrom;
-using vostrel::testing::matchesPattern;
-using vostrel::testing::RecordingHost;
+using vostrel::test::positionFrom;
+using vostrel::test::matchesPattern;
+using vostrel::test::RecordingHost;
 
 namespace {
 
@@ -30,7 +30,7 @@ const std::vector<std::string> MIDDLE_GAME = {
 class DriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        vostrel::testing::initTables();
+        vostrel::test::initTables();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
         threadPool.resizePool(1, 1);

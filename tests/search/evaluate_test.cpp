@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "search_test_util.h"
+#include "support/search_test_util.h"
 
 namespace vostrel {
 namespace {
 
-using testing::positionFrom;
+using test::positionFrom;
 
 std::unique_ptr<Position> emptyBoard() {
-    testing::initTables();
+    test::initTables();
     auto pos = std::make_unique<Position>();
     pos->create(15, 15);
     return pos;
@@ -122,7 +122,7 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
     EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (485 + 243));
 
     // The same with the colours exchanged: the free side is OWN, the sign flips.
-    auto mirrored = positionFrom(testing::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
+    auto mirrored = positionFrom(test::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
     EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (485 + 485));
 }
 
@@ -177,7 +177,7 @@ TEST(MustDefend, FollowsTheThreatsOfBothSides) {
         for (bool swapped : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (swapped ? " (colours swapped)" : ""));
             uint32_t x = swapped ? OPPONENT : OWN;
-            auto rows = swapped ? testing::swapColours(c.rows) : c.rows;
+            auto rows = swapped ? test::swapColours(c.rows) : c.rows;
             uint32_t restricted = c.xRestricted ? x : otherColour(x);
             auto xToMove = positionFrom(rows, x, restricted);
             auto oToMove = positionFrom(rows, otherColour(x), restricted);

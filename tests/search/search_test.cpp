@@ -14,13 +14,13 @@
 #include "search/tactic.h"
 #include "search/thread.h"
 #include "search/tt.h"
-#include "search_test_util.h"
+#include "support/search_test_util.h"
 
 namespace vostrel {
 namespace {
 
-using testing::positionFrom;
-using testing::swapColours;
+using test::positionFrom;
+using test::swapColours;
 
 struct SquareXY {
     uint32_t x, y;

@@ -17,7 +17,7 @@
 #include "movegen/generators.h"
 #include "movegen/scored_move.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline void initTables() {
     initPatternTables();
@@ -194,4 +194,4 @@ void playRandomGame(Position& pos, std::mt19937& rng, int maxMoves, Visit&& visi
     visit(pos);
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test
