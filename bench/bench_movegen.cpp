@@ -66,7 +66,7 @@ void BM_SelectAllMoves(benchmark::State& state) {
     for (auto _ : state) {
         MoveSelector selector(*n.pos, n.ss(), n.stats.get(), NO_MOVE, killer, counter,
                               MoveSelector::Sequence::Main);
-        while (const Move m = selector.NextMove(false)) {
+        while (const Move m = selector.nextMove(false)) {
             benchmark::DoNotOptimize(m);
             ++moves;
         }
@@ -80,7 +80,7 @@ void BM_SelectFirstMove(benchmark::State& state) {
     MidGameNode& n = node();
     for (auto _ : state) {
         MoveSelector selector(*n.pos, n.ss(), n.stats.get(), NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
-        benchmark::DoNotOptimize(selector.NextMove(false));
+        benchmark::DoNotOptimize(selector.nextMove(false));
     }
 }
 BENCHMARK(BM_SelectFirstMove);
@@ -97,9 +97,9 @@ void BM_Generate(benchmark::State& state) {
     }
     state.SetItemsProcessed(moves);
 }
-BENCHMARK(BM_Generate<GenerateAttack>)->Name("BM_GenerateAttack");
-BENCHMARK(BM_Generate<GenerateDefence>)->Name("BM_GenerateDefence");
-BENCHMARK(BM_Generate<GenerateQuiet>)->Name("BM_GenerateQuiet");
+BENCHMARK(BM_Generate<generateAttack>)->Name("BM_GenerateAttack");
+BENCHMARK(BM_Generate<generateDefence>)->Name("BM_GenerateDefence");
+BENCHMARK(BM_Generate<generateQuiet>)->Name("BM_GenerateQuiet");
 
 }  // namespace
 

@@ -11,7 +11,9 @@ using Square = uint32_t;    // x * 32 + y
 using Move = uint32_t;      // see the bit layout below
 using LineWord = uint64_t;  // 2-bit cells, five WALL cells before cell 0
 
-// Colours as they appear in Move bits 10-11 and in the board array.
+// Colours as they appear in Move bits 10-11 and in the board array. OWN is the
+// engine's colour and OPPONENT the manager's, whoever is to move; the side to
+// move is Position::sideToMove().
 constexpr uint32_t OWN = 1024;
 constexpr uint32_t OPPONENT = 2048;
 constexpr uint32_t WALL = 3072;
@@ -31,6 +33,12 @@ constexpr Move SQUARE_MASK = 0x3FF;
 constexpr Move PLAIN_MOVE_MASK = 0xFFF;  // square and colour
 constexpr Move FIVE_FLAG = 0x80000000u;
 
+// A played move, as opposed to "no move" and the null move: it carries colour bits.
+inline bool isRealMove(Move m) { return m > NULL_MOVE; }
+// The move with its colour bits set to `colour` (a threat entry or a killer
+// written for the side that is to play it).
+inline Move withColour(Move m, uint32_t colour) { return (m & ~COLOUR_MASK) | colour; }
+
 constexpr uint32_t MIN_BOARD_SIDE = 5;
 constexpr uint32_t MAX_BOARD_SIDE = 20;
 constexpr uint32_t MAX_LINE_LENGTH = 20;
@@ -43,7 +51,6 @@ constexpr int SLOT_CAPACITY = 704;          // 22 x 32 per-square records
 constexpr int BOARD_CAPACITY = 1024;        // board contents, every 10-bit Square
 constexpr int PLAYABLE_SQUARES = 640;       // every Square of a 20 x 20 board is below 640
 constexpr int HISTORY_CAPACITY = 640;
-constexpr int STATE_CAPACITY = 401;         // one per stone of a 20 x 20 board plus the root
 
 constexpr int DIRECTION_COUNT = 4;
 // Square step of each direction: x+1; y+1; x+1,y-1; x+1,y+1.

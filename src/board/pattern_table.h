@@ -45,6 +45,9 @@ constexpr uint8_t LINE_FOUR_CLOSED_THREE = 10;
 constexpr uint8_t LINE_OPEN_FOUR = 11;
 constexpr uint8_t LINE_FIVE = 12;
 constexpr uint8_t LINE_FIVE_ON_BOARD = 13;
+// LineCode 4 is unused. From LINE_OVERLINE up a line is a threat: the empty
+// square keeps a threat entry for it.
+constexpr uint8_t FIRST_THREAT_LINE = LINE_OVERLINE;
 
 // KeyInfo levels.
 constexpr uint32_t LEVEL_ON_BOARD = 0;  // five on board, or restricted overline
@@ -146,5 +149,8 @@ inline uint32_t keyInfo(PatternEntry e, uint32_t colour) {
 }
 inline uint32_t keyLevel(uint32_t info) { return info >> 11; }
 inline uint32_t keyPoints(uint32_t info) { return info & 0x7FF; }
+
+inline bool isThreeLine(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
+inline bool isThreatLine(uint32_t code) { return code >= FIRST_THREAT_LINE; }
 
 }  // namespace vostrel

@@ -13,7 +13,6 @@ namespace vostrel {
 namespace {
 
 constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
-constexpr uint32_t THREAT_LINE_CODE = 4;     // LineCodes above this make a threat entry
 constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, savedCount);
 
 // Lines of each family in Position::lines.
@@ -67,9 +66,6 @@ void Position::create(uint32_t x, uint32_t y) {
     xSize = x;
     ySize = y;
     moveCount = 0;
-    gameStartCount = 0;
-    chosenMove = 0;
-    yxMode = 0;
     reset();
 }
 
@@ -96,12 +92,7 @@ void Position::replayUnderCurrentTables() {
     const uint64_t sideKey = current->key ^ stonesKey();
     const uint64_t nodeCount = nodes;
     clearBoard();
-    for (uint64_t k = 0; k < count; ++k) {
-        const uint64_t key = current->key ^ stoneKey(moves[k]);
-        pushRecord(0);
-        current->key = key;
-        placeStone(moves[k]);
-    }
+    for (uint64_t k = 0; k < count; ++k) playStone(moves[k]);
     for (int row = 0; row < 26; ++row) current->candidateRows[row] |= area[row];
     current->key ^= sideKey;
     ownToMove = side;
@@ -218,6 +209,13 @@ void Position::computeBonus() {
         for (int y = 0; y < ys; ++y) bonus[squareOf(x, y)] -= mean;
 }
 
+void Position::playStone(Move move) {
+    const uint64_t key = current->key ^ stoneKey(move);
+    pushRecord(0);
+    current->key = key;
+    placeStone(move);
+}
+
 void Position::pushRecord(Move deferred) {
     assert(current->deferredMove == 0);
     const StateRecord& from = *current;
@@ -233,10 +231,7 @@ void Position::pushRecord(Move deferred) {
 
 void Position::doMove(Move move) {
     ++nodes;
-    const uint64_t key = current->key ^ stoneKey(move);
-    pushRecord(0);
-    current->key = key;
-    placeStone(move);
+    playStone(move);
     ownToMove = colourOf(move) == OWN ? 0 : 1;
 }
 
@@ -289,8 +284,8 @@ void Position::placeStone(Move move) {
         const uint32_t i = link.index;
         const PatternEntry old = slots[s][d];
         st.savedSlots[savedSlots++] = old;
-        if (lineCode(old, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
-        if (lineCode(old, OPPONENT) > THREAT_LINE_CODE)
+        if (isThreatLine(lineCode(old, OWN))) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
+        if (isThreatLine(lineCode(old, OPPONENT)))
             removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
         slots[s][d] = patterns[windows[d]];
 
@@ -302,11 +297,11 @@ void Position::placeStone(Move move) {
             const PatternEntry e = patterns[windowAt(line.word, t)];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
-            if (lineCode(before, OWN) > THREAT_LINE_CODE) removeThreat(ownThreats, cell.ownMove);
-            if (lineCode(e, OWN) > THREAT_LINE_CODE)
+            if (isThreatLine(lineCode(before, OWN))) removeThreat(ownThreats, cell.ownMove);
+            if (isThreatLine(lineCode(e, OWN)))
                 ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]);
-            if (lineCode(before, OPPONENT) > THREAT_LINE_CODE) removeThreat(opponentThreats, cell.opponentMove);
-            if (lineCode(e, OPPONENT) > THREAT_LINE_CODE)
+            if (isThreatLine(lineCode(before, OPPONENT))) removeThreat(opponentThreats, cell.opponentMove);
+            if (isThreatLine(lineCode(e, OPPONENT)))
                 opponentThreats.entries[opponentThreats.count++] =
                     threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]);
             *cell.slot = e;
@@ -420,43 +415,35 @@ void Position::applyDeferredMove() {
     placeStone(move);
 }
 
-void Position::copyFrom(const Position& other, SearchThread* newOwner) {
+void Position::copyFrom(const Position& other) {
     xSize = other.xSize;
     ySize = other.ySize;
-    gameStartCount = other.gameStartCount;
     restrictedColor = other.restrictedColor;
     clearBoard();
     std::memcpy(states[0].candidateRows, other.current->candidateRows, sizeof(states[0].candidateRows));
     for (uint64_t k = 0; k < other.moveCount; ++k) {
         const Move move = other.history[k];
-        const uint64_t key = current->key ^ stoneKey(move);
-        pushRecord(0);
-        current->key = key;
-        placeStone(move);
+        playStone(move);
         ownToMove = colourOf(move) == OWN ? 0 : 1;
     }
-    yxMode = other.yxMode;
     ownToMove = other.ownToMove;
-    owner = newOwner;
     current->evalSum = 0;
     if (ownToMove == 0) current->key ^= SIDE_KEY;
 }
 
 void Position::rebuild(bool swapColours) {
-    static_assert(sizeof(boardSnapshot) <= sizeof(board));
-    std::memcpy(boardSnapshot, board, sizeof(boardSnapshot));
+    uint32_t stones[SLOT_CAPACITY];
+    static_assert(sizeof(stones) <= sizeof(board));
+    std::memcpy(stones, board, sizeof(stones));
     const uint8_t sideBefore = ownToMove;
     if (swapColours) restrictedColor = otherColour(restrictedColor);
     clearBoard();
     for (uint32_t x = 0; x < xSize; ++x) {
         for (uint32_t y = 0; y < ySize; ++y) {
             const Square s = squareOf(x, y);
-            if (boardSnapshot[s] == 0) continue;
-            const Move move = s | (swapColours ? otherColour(boardSnapshot[s]) : boardSnapshot[s]);
-            const uint64_t key = current->key ^ stoneKey(move);
-            pushRecord(0);
-            current->key = key;
-            placeStone(move);
+            if (stones[s] == 0) continue;
+            const Move move = s | (swapColours ? otherColour(stones[s]) : stones[s]);
+            playStone(move);
         }
     }
     // Exchanging the colours keeps the same player to move under the other colour.

@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "board/geometry.h"
 #include "board/pattern_table.h"
 
 namespace vostrel {
-
-class SearchThread;
 
 // ThreatEntry layout (32 bits):
 //   bits 0-9 Square, 10-11 colour code, 12-13 direction,
@@ -21,8 +21,8 @@ inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
 inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
 
 // An entry (square q, direction d, colour c) needs at least two stones of c on
-// d's line within four cells of q (every pattern with a LineCode above 4 spans
-// at most nine cells around q). A stone is within four cells of at most 8
+// d's line within four cells of q (every threat line, LINE_OVERLINE and up,
+// spans at most nine cells around q). A stone is within four cells of at most 8
 // squares per direction, so n stones of c carry at most 4 * 8 * n / 2 = 16n
 // entries; there are also at most 4 per empty square, 4 * (400 - n). The
 // larger of min(16n, 1600 - 4n) is 1280, at n = 80.
@@ -82,8 +82,8 @@ struct StateRecord {
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     // The restricted colour's empty squares whose SquareCodes hang on other
-    // squares' lines (raw code 6 or 7, or 8 with two threes and at most one
-    // four): every stone retests them.
+    // squares' lines (a combined code of CODE_DOUBLE_THREE or CODE_FOUR_THREE,
+    // or CODE_OPEN_FOUR with two threes and at most one four): every stone retests them.
     uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
     ThreatList threats[2];
 };
@@ -115,7 +115,7 @@ public:
     void pushDeferredMove(Move move);
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).
-    void copyFrom(const Position& other, SearchThread* owner);
+    void copyFrom(const Position& other);
     // Replays the stones onto a fresh board, optionally with the colours and the
     // restricted side exchanged.
     void rebuild(bool swapColours);
@@ -142,32 +142,55 @@ public:
         return windowAt(link.line->word, link.index);
     }
 
-    // Fields are public: generators, evaluation and searches read them directly.
+    // Per-square slots of `s`, one per direction.
+    const PatternEntry* slotsOf(Square s) const { return slots[s]; }
+    // Empty squares of column x: bit y set when (x, y) is empty.
+    uint32_t emptyColumn(uint32_t x) const { return emptyRows[x]; }
+    // The pattern table copy this Position reads (that of restrictedColor).
+    const PatternEntry* patternTable() const { return patterns; }
+
+    // The fields below that stay public are read directly by the generators, the
+    // evaluation and the protocol; the private ones only this class writes and
+    // reads (through the readers above). The order is the memory layout.
+private:
     StateRecord states[STATE_STACK_CAPACITY];
+
+public:
     uint64_t moveCount = 0;
-    uint64_t gameStartCount = 0;
-    Move chosenMove = 0;
     uint32_t xSize = 0;
     uint32_t ySize = 0;
     uint64_t nodes = 0;
-    SearchThread* owner = nullptr;
     StateRecord* current = nullptr;
     uint8_t ownToMove = 1;
-    uint32_t yxMode = 0;
     uint32_t restrictedColor = OWN;
+
+private:
     const PatternEntry* patterns = nullptr;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
+
+public:
     uint32_t board[BOARD_CAPACITY];
+
+private:
     PatternEntry slots[SLOT_CAPACITY][DIRECTION_COUNT];
     SquareLink links[SLOT_CAPACITY][DIRECTION_COUNT];
     uint32_t emptyRows[32];
     uint8_t squareCodes[PLAYABLE_SQUARES][2];  // [Square][colourIndex]
+
+public:
     uint32_t history[HISTORY_CAPACITY];
-    Line lines[LINE_CAPACITY];
-    int32_t bonus[SLOT_CAPACITY];
-    uint32_t boardSnapshot[SLOT_CAPACITY];
 
 private:
+    Line lines[LINE_CAPACITY];
+
+public:
+    int32_t bonus[SLOT_CAPACITY];
+
+private:
+    // The debug verifier recomputes every private field from scratch.
+    friend std::vector<std::string> verifyPosition(const Position& pos);
+    friend std::vector<std::string> comparePositions(const Position& a, const Position& b);
+
     // Generation stamps that collect each refreshed square once per stone.
     uint32_t refreshStamp[BOARD_CAPACITY];
     uint32_t refreshGeneration = 0;
@@ -180,6 +203,8 @@ private:
     void initLines();
     void computeBonus();
     void pushRecord(Move deferred);
+    // Pushes a record with the stone's key and places the stone (the side to move stays).
+    void playStone(Move move);
     void placeStone(Move move);
     void removeStone(Move move);
 };

@@ -4,56 +4,15 @@
 
 namespace vostrel {
 
-namespace {
-
-// A three shape over window cells 2..8 (two bits per cell, cell 2 lowest),
-// and the offsets, in steps, of its straight-four points.
-struct ThreeShape {
-    uint32_t mask;
-    uint32_t stones;  // cells holding a stone, as cell code 1
-    int candidates[2];
-    int candidateCount;
-};
-
-constexpr uint32_t cellBits(int cell, uint32_t code) { return code << (2 * (cell - 2)); }
-constexpr uint32_t cellsMask(int first, int last) {
-    uint32_t m = 0;
-    for (int c = first; c <= last; ++c) m |= cellBits(c, 3);
-    return m;
-}
-
-// Tried in order, the first match wins; no match falls back to -2, +2.
-constexpr ThreeShape THREE_SHAPES[] = {
-    {cellsMask(2, 5), cellBits(2, 1) | cellBits(3, 1), {-1, 0}, 1},  // x x - M
-    {cellsMask(2, 5), cellBits(2, 1) | cellBits(4, 1), {-2, 0}, 1},  // x - x M
-    {cellsMask(2, 6), cellBits(3, 1) | cellBits(4, 1), {-3, 1}, 2},  // - x x M -
-    {cellsMask(3, 6), cellBits(3, 1) | cellBits(6, 1), {-1, 0}, 1},  // x - M x
-    {cellsMask(4, 7), cellBits(4, 1) | cellBits(7, 1), {1, 0}, 1},   // x M - x
-    {cellsMask(4, 8), cellBits(6, 1) | cellBits(7, 1), {-1, 3}, 2},  // - M x x -
-    {cellsMask(5, 8), cellBits(6, 1) | cellBits(8, 1), {2, 0}, 1},   // M x - x
-    {cellsMask(5, 8), cellBits(7, 1) | cellBits(8, 1), {1, 0}, 1},   // M - x x
-};
-constexpr ThreeShape NO_SHAPE = {0, 0, {-2, 2}, 2};
-
-const ThreeShape& threeShapeOf(uint32_t cells, uint32_t stoneCode) {
-    for (const ThreeShape& shape : THREE_SHAPES)
-        if ((cells & shape.mask) == shape.stones * stoneCode) return shape;
-    return NO_SHAPE;
-}
-
-bool isThreeCode(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
-
-}  // namespace
-
 uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers) {
     const uint32_t r = pos.restrictedColor;
-    const PatternEntry* sl = pos.slots[s];
+    const PatternEntry* sl = pos.slotsOf(s);
     dependsOnOthers = false;
     if (raw == CODE_OPEN_FOUR) {
         int fours = 0, threes = 0;
         for (int d = 0; d < DIRECTION_COUNT; ++d) {
             fours += keyLevel(keyInfo(sl[d], r)) == LEVEL_FOUR;
-            threes += isThreeCode(lineCode(sl[d], r));
+            threes += isThreeLine(lineCode(sl[d], r));
         }
         if (fours >= 2) return CODE_FORBIDDEN;
         if (threes <= 1) return CODE_OPEN_FOUR;
@@ -71,9 +30,9 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
     const uint32_t r = pos.restrictedColor;
     int count = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
-        if (d == excluded || !isThreeCode(lineCode(pos.slots[s][d], r))) continue;
+        if (d == excluded || !isThreeLine(lineCode(pos.slotsOf(s)[d], r))) continue;
         const uint32_t window = pos.windowOf(s, d);
-        const ThreeShape& shape = threeShapeOf((window >> 4) & 0x3FFF, cellCode(r));
+        const ThreeShape& shape = threeShapeOf(window, cellCode(r));
         for (int k = 0; k < shape.candidateCount; ++k) {
             const int offset = shape.candidates[k];
             // Only an empty board cell can be the straight-four point.
@@ -90,15 +49,15 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
 
 bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquares& visited) {
     const uint32_t r = pos.restrictedColor;
-    const PatternEntry* sl = pos.slots[t];
-    if (!isThreeCode(lineCode(sl[direction], r))) return false;
+    const PatternEntry* sl = pos.slotsOf(t);
+    if (!isThreeLine(lineCode(sl[direction], r))) return false;
     if (!visited.mark(t)) return false;
     int threes = 0;
     bool overline = false, five = false;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const uint32_t code = lineCode(sl[d], r);
         if (d != direction && keyLevel(keyInfo(sl[d], r)) == LEVEL_FOUR) return false;
-        threes += isThreeCode(code);
+        threes += isThreeLine(code);
         overline |= code == LINE_OVERLINE;
         five |= code == LINE_FIVE;
     }
@@ -131,7 +90,7 @@ bool trap(const Position& pos) {
     const ThreatList& yours = pos.threatsOf(you);
     for (uint32_t k = 0; k < yours.count; ++k) {
         if (threatCode(yours.entries[k]) != CODE_FORBIDDEN) continue;
-        const PatternEntry* sl = pos.slots[yours.entries[k] & SQUARE_MASK];
+        const PatternEntry* sl = pos.slotsOf(yours.entries[k] & SQUARE_MASK);
         for (int d = 0; d < DIRECTION_COUNT; ++d)
             if (keyLevel(keyInfo(sl[d], me)) == LEVEL_FOUR && lineCode(sl[d], you) <= LINE_DOUBLE_FOUR)
                 return true;
@@ -156,7 +115,7 @@ bool hasEntryAtLevel(const ThreatList& list, Square s, uint32_t maxLevel) {
     return false;
 }
 
-// Step 9a: my four-three is unsound when your forced block makes a four or
+// My four-three is unsound when your forced block makes a four or
 // five of yours (or an overline of the restricted colour) that you may play.
 bool blockAnswersFourThree(const Position& pos, uint32_t me, uint32_t you) {
     const ThreatList& mine = pos.threatsOf(me);
@@ -230,7 +189,7 @@ int threatCheck(Position& pos) {
             if (!block && threatCode(e) == CODE_FORBIDDEN) {
                 int fours = 0;
                 for (int d = 0; d < DIRECTION_COUNT; ++d) {
-                    const uint32_t code = lineCode(pos.slots[q][d], you);
+                    const uint32_t code = lineCode(pos.slotsOf(q)[d], you);
                     fours += code >= LINE_FOUR && code <= LINE_OPEN_FOUR;
                     block |= code == LINE_DOUBLE_FOUR;
                 }

@@ -23,10 +23,49 @@ struct VisitedSquares {
     }
 };
 
-// The restricted colour's SquareCode for raw code 6, 7 or 8 (double three,
-// four-three, open four or double four): CODE_FORBIDDEN when the move is a
-// double four or a real double three. `dependsOnOthers` tells whether the
-// answer read other squares' lines too (the realThrees test).
+// A three shape over window cells 2..8 (two bits per cell, cell 2 lowest),
+// and the offsets, in steps from the centre, of its straight-four points.
+struct ThreeShape {
+    uint32_t mask;
+    uint32_t stones;  // cells holding a stone, as cell code 1
+    int candidates[2];
+    int candidateCount;
+};
+
+constexpr uint32_t threeShapeCell(int cell, uint32_t code) { return code << (2 * (cell - 2)); }
+constexpr uint32_t threeShapeCells(int first, int last) {
+    uint32_t m = 0;
+    for (int c = first; c <= last; ++c) m |= threeShapeCell(c, 3);
+    return m;
+}
+
+// Tried in order, the first match wins; no match falls back to -2, +2.
+inline constexpr ThreeShape THREE_SHAPES[] = {
+    {threeShapeCells(2, 5), threeShapeCell(2, 1) | threeShapeCell(3, 1), {-1, 0}, 1},  // x x - M
+    {threeShapeCells(2, 5), threeShapeCell(2, 1) | threeShapeCell(4, 1), {-2, 0}, 1},  // x - x M
+    {threeShapeCells(2, 6), threeShapeCell(3, 1) | threeShapeCell(4, 1), {-3, 1}, 2},  // - x x M -
+    {threeShapeCells(3, 6), threeShapeCell(3, 1) | threeShapeCell(6, 1), {-1, 0}, 1},  // x - M x
+    {threeShapeCells(4, 7), threeShapeCell(4, 1) | threeShapeCell(7, 1), {1, 0}, 1},   // x M - x
+    {threeShapeCells(4, 8), threeShapeCell(6, 1) | threeShapeCell(7, 1), {-1, 3}, 2},  // - M x x -
+    {threeShapeCells(5, 8), threeShapeCell(6, 1) | threeShapeCell(8, 1), {2, 0}, 1},   // M x - x
+    {threeShapeCells(5, 8), threeShapeCell(7, 1) | threeShapeCell(8, 1), {1, 0}, 1},   // M - x x
+};
+inline constexpr ThreeShape NO_THREE_SHAPE = {0, 0, {-2, 2}, 2};
+
+// The shape of the three through the centre of `window` (the centre empty) for
+// the colour whose cells hold `stoneCode` (1 or 2): where its straight four can be made.
+inline const ThreeShape& threeShapeOf(uint32_t window, uint32_t stoneCode) {
+    const uint32_t cells = (window >> 4) & 0x3FFF;
+    for (const ThreeShape& shape : THREE_SHAPES)
+        if ((cells & shape.mask) == shape.stones * stoneCode) return shape;
+    return NO_THREE_SHAPE;
+}
+
+// The restricted colour's SquareCode for a combined code of CODE_DOUBLE_THREE,
+// CODE_FOUR_THREE or CODE_OPEN_FOUR (which may hide a double four):
+// CODE_FORBIDDEN when the move is a double four or a real double three.
+// `dependsOnOthers` tells whether the answer read other squares' lines too
+// (the realThrees test).
 uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers);
 
 // ComboTable indices of both colours' four LineCodes (each below 16), built
@@ -46,7 +85,7 @@ inline uint32_t opponentComboIndex(const PatternEntry* sl) {
 // code was read off other squares' lines too (the realThrees test), so that
 // it can change while the lines through `s` stay as they are.
 inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
-    const PatternEntry* sl = pos.slots[s];
+    const PatternEntry* sl = pos.slotsOf(s);
     codes[0] = comboTable[ownComboIndex(sl)];
     codes[1] = comboTable[opponentComboIndex(sl)];
     const int r = colourIndex(pos.restrictedColor);

@@ -27,7 +27,7 @@ uint64_t RunBenchmark() {
         for (Move stone : diagram.stones) setUp->doMove(stone);
         setUp->ownToMove = 1;  // colour 1 moves, whoever placed the last stone
         searched->create(diagram.size, diagram.size);
-        searched->copyFrom(*setUp, nullptr);
+        searched->copyFrom(*setUp);
 
         std::cerr << "Position: " << i << "/" << BENCH_POSITION_COUNT << std::endl;
         limits.startTime = nowMs();

@@ -14,10 +14,10 @@ void generateCandidateMoves(const Position& pos, bool mustDefend, CandidateMoveL
     ScoredMove* const limit = list.moves + CandidateMoveList::CAPACITY;
     ScoredMove* end;
     if (mustDefend) {
-        end = GenerateDefence(pos, list.moves, limit);
+        end = generateDefence(pos, list.moves, limit);
     } else {
-        end = GenerateAttack(pos, list.moves, limit);
-        if (!attackMovesSuffice(pos)) end = GenerateQuiet(pos, end, limit);
+        end = generateAttack(pos, list.moves, limit);
+        if (!attackMovesSuffice(pos)) end = generateQuiet(pos, end, limit);
     }
 
     std::bitset<BOARD_CAPACITY> seen;

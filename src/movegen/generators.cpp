@@ -3,12 +3,11 @@
 #include <array>
 #include <bit>
 
+#include "board/threats.h"
+
 namespace vostrel {
 
 namespace {
-
-// A record written for the mover: the entry with its colour bits replaced.
-inline Move forMover(ThreatEntry e, uint32_t us) { return (e & ~COLOUR_MASK) | us; }
 
 // Square `offset` steps along direction d from s. Off-board results (also those
 // that wrap below zero) fail Position::onBoard, since a board side is at most
@@ -21,8 +20,6 @@ inline uint32_t levelAt(const Position& pos, Square s, uint32_t d, uint32_t colo
     return keyLevel(keyInfo(pos.slot(s, int(d)), colour));
 }
 
-inline bool isThreeLine(uint32_t code) { return code == LINE_SPLIT_THREE || code == LINE_SOLID_THREE; }
-
 // Directions in which `colour` would make a three (split or solid) at s.
 inline int threeLinesAt(const Position& pos, Square s, uint32_t colour) {
     int n = 0;
@@ -32,12 +29,12 @@ inline int threeLinesAt(const Position& pos, Square s, uint32_t colour) {
 
 // Whether `colour` has a threat entry at s whose level is not three, i.e. a line
 // through s that makes a four or five there (or a restricted overline). An entry
-// exists exactly for the empty square's directions with LineCode above 4.
+// exists exactly for the empty square's directions with a threat line.
 inline bool hasEntryAboveThree(const Position& pos, Square s, uint32_t colour) {
     if (!pos.isEmpty(s)) return false;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const PatternEntry e = pos.slot(s, d);
-        if (lineCode(e, colour) > LINE_TWO_CLOSED_THREES && keyLevel(keyInfo(e, colour)) != LEVEL_THREE)
+        if (isThreatLine(lineCode(e, colour)) && keyLevel(keyInfo(e, colour)) != LEVEL_THREE)
             return true;
     }
     return false;
@@ -82,38 +79,6 @@ ScoredMove* dropForbidden(const Position& pos, ScoredMove* begin, ScoredMove* en
     return kept;
 }
 
-// Trap shapes over the seven cells at offsets -3..+3 of the opponent's line
-// through the square (the square itself empty). X: opponent stone, '.': empty,
-// 'a': the square, '?': not examined. First match wins.
-struct TrapShape {
-    uint32_t mask;   // window bits compared
-    uint32_t value;  // expected cells, opponent stones as code 1 (shifted later)
-    int offsets[2];  // points to examine, 0 = none
-};
-
-constexpr TrapShape makeTrapShape(const char* cells, int first, int second) {
-    TrapShape t{0, 0, {first, second}};
-    for (int i = 0; i < 7; ++i) {
-        const uint32_t shift = 2 * (i + 2);  // offset i-3 is window cell i+2
-        if (cells[i] == '?') continue;
-        t.mask |= 3u << shift;
-        if (cells[i] == 'X') t.value |= 1u << shift;
-    }
-    return t;
-}
-
-constexpr std::array<TrapShape, 8> TRAP_SHAPES = {
-    makeTrapShape("XX.a???", -1, 0),
-    makeTrapShape("X.Xa???", -2, 0),
-    makeTrapShape(".XXa.??", -3, 1),
-    makeTrapShape("?X.aX??", -1, 0),
-    makeTrapShape("??Xa.X?", 1, 0),
-    makeTrapShape("??.aXX.", -1, 3),
-    makeTrapShape("???aX.X", 2, 0),
-    makeTrapShape("???a.XX", 1, 0),
-};
-constexpr int TRAP_FALLBACK_OFFSETS[2] = {-2, 2};
-
 // A point P next to the opponent's three at the trap square, examined in the
 // three's direction d: if P extends the same three, its fours in other
 // directions are answered at their key points, and at a forbidden P its threes
@@ -138,19 +103,12 @@ void examineTrapPoint(const Position& pos, Square p, uint32_t d, MoveWriter& w) 
 template <uint32_t Us>
 void trapPoints(const Position& pos, Square s, MoveWriter& w) {
     constexpr uint32_t Them = otherColour(Us);
-    constexpr uint32_t themShift = cellCode(Them) - 1;  // opponent stone = shape value << themShift
     for (uint32_t d = 0; d < DIRECTION_COUNT; ++d) {
         if (!isThreeLine(lineCode(pos.slot(s, int(d)), Them))) continue;
-        const uint32_t window = pos.windowOf(s, int(d));
-        const int* offsets = TRAP_FALLBACK_OFFSETS;
-        for (const TrapShape& shape : TRAP_SHAPES) {
-            if ((window & shape.mask) == (shape.value << themShift)) {
-                offsets = shape.offsets;
-                break;
-            }
-        }
-        for (int k = 0; k < 2 && offsets[k] != 0; ++k)
-            examineTrapPoint<Us>(pos, stepFrom(s, offsets[k], d), d, w);
+        // The points examined are the straight-four points of the opponent's three.
+        const ThreeShape& shape = threeShapeOf(pos.windowOf(s, int(d)), cellCode(Them));
+        for (int k = 0; k < shape.candidateCount; ++k)
+            examineTrapPoint<Us>(pos, stepFrom(s, shape.candidates[k], d), d, w);
     }
 }
 
@@ -260,27 +218,27 @@ bool forbiddenByFours(const Position& pos, Square s) {
 
 }  // namespace
 
-ScoredMove* ExpandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* expandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     expandKeyPoints(record, w);
     return w.cur;
 }
 
 template <uint32_t Us>
-ScoredMove* TrapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* trapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     trapPoints<Us>(pos, square, w);
     return w.cur;
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
     const ThreatList& mine = pos.threatsOf(Us);
     auto pushMine = [&](auto keep) {
         for (uint32_t i = 0; i < mine.count; ++i)
-            if (keep(mine.entries[i])) w.push(forMover(mine.entries[i], Us));
+            if (keep(mine.entries[i])) w.push(withColour(mine.entries[i], Us));
     };
 
     // The first step whose count is not zero decides, even if it emits nothing.
@@ -311,7 +269,7 @@ ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* lim
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
     const ThreatList& mine = pos.threatsOf(Us);
@@ -336,14 +294,14 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (pos.count(Us, CODE_FIVE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(forMover(e, Us) | FIVE_FLAG);
+            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(withColour(e, Us) | FIVE_FLAG);
         }
         if (emitted()) return finish();
     }
     if (pos.count(Them, CODE_FIVE)) {
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(forMover(e, Us) | FIVE_FLAG);
+            if (threatCode(e) == CODE_FIVE && threatLevel(e) == LEVEL_FIVE) w.push(withColour(e, Us) | FIVE_FLAG);
         }
         if (emitted()) return finish();
     }
@@ -353,7 +311,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
             if (threatCode(e) == CODE_OPEN_FOUR && threatLevel(e) == LEVEL_FOUR)
-                pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+                pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -361,7 +319,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
             if (threatCode(e) == CODE_OPEN_FOUR && threatLevel(e) == LEVEL_FOUR)
-                pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+                pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         for (uint32_t i = 0; i < mine.count; ++i)
             if (threatLevel(mine.entries[i]) != LEVEL_THREE) w.push((mine.entries[i] & SQUARE_MASK) | Us);
@@ -379,7 +337,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (const uint32_t n = pos.count(Us, CODE_FOUR_THREE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -389,7 +347,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
         ScoredMove* const blocks = w.cur;
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), true);
+            if (threatCode(e) == CODE_FOUR_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), true);
         }
         ScoredMove* const blocksEnd = w.cur;
 
@@ -428,7 +386,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (const uint32_t n = pos.count(Us, CODE_DOUBLE_THREE)) {
         for (uint32_t i = 0; i < mine.count; ++i) {
             const ThreatEntry e = mine.entries[i];
-            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), n == 1);
+            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), n == 1);
         }
         if (emitted()) return finish();
     }
@@ -437,7 +395,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
     if (!moverHasFour && pos.count(Them, CODE_DOUBLE_THREE)) {
         for (uint32_t i = 0; i < theirs.count; ++i) {
             const ThreatEntry e = theirs.entries[i];
-            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, forMover(e, Us), true);
+            if (threatCode(e) == CODE_DOUBLE_THREE) pushWithExtras<Us, Restricted>(pos, w, withColour(e, Us), true);
         }
         for (uint32_t i = 0; i < mine.count; ++i) w.push((mine.entries[i] & SQUARE_MASK) | Us);
         forEachCandidate(pos, [&](Square s) {
@@ -461,7 +419,7 @@ ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
 }
 
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     MoveWriter w{out, limit};
     if (pos.moveCount == 0) {
         w.push(pos.centreSquare() | Us);
@@ -489,40 +447,40 @@ ScoredMove* dispatch(const Position& pos, ScoredMove* out, ScoredMove* limit) {
 
 template <uint32_t Us, bool R>
 struct AttackKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateAttack<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateAttack<Us, R>(p, o, l); }
 };
 template <uint32_t Us, bool R>
 struct DefenceKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateDefence<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateDefence<Us, R>(p, o, l); }
 };
 template <uint32_t Us, bool R>
 struct QuietKind {
-    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return GenerateQuiet<Us, R>(p, o, l); }
+    static ScoredMove* run(const Position& p, ScoredMove* o, ScoredMove* l) { return generateQuiet<Us, R>(p, o, l); }
 };
 
 }  // namespace
 
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<AttackKind>(pos, out, limit);
 }
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<DefenceKind>(pos, out, limit);
 }
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     return dispatch<QuietKind>(pos, out, limit);
 }
 
 #define VOSTREL_INSTANTIATE_GENERATORS(US, RESTRICTED)                                           \
-    template ScoredMove* GenerateAttack<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);  \
-    template ScoredMove* GenerateDefence<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*); \
-    template ScoredMove* GenerateQuiet<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);
+    template ScoredMove* generateAttack<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);  \
+    template ScoredMove* generateDefence<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*); \
+    template ScoredMove* generateQuiet<US, RESTRICTED>(const Position&, ScoredMove*, ScoredMove*);
 VOSTREL_INSTANTIATE_GENERATORS(OWN, true)
 VOSTREL_INSTANTIATE_GENERATORS(OWN, false)
 VOSTREL_INSTANTIATE_GENERATORS(OPPONENT, true)
 VOSTREL_INSTANTIATE_GENERATORS(OPPONENT, false)
 #undef VOSTREL_INSTANTIATE_GENERATORS
 
-template ScoredMove* TrapPoints<OWN>(const Position&, Square, ScoredMove*, ScoredMove*);
-template ScoredMove* TrapPoints<OPPONENT>(const Position&, Square, ScoredMove*, ScoredMove*);
+template ScoredMove* trapPoints<OWN>(const Position&, Square, ScoredMove*, ScoredMove*);
+template ScoredMove* trapPoints<OPPONENT>(const Position&, Square, ScoredMove*, ScoredMove*);
 
 }  // namespace vostrel

@@ -19,34 +19,34 @@ namespace vostrel {
 // Variants: Us is the side to move (OWN or OPPONENT); Restricted tells whether
 // Us is the colour bound by the Renju restrictions. Instantiated for all four.
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit);
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit);
 template <uint32_t Us, bool Restricted>
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit);
 
 // The variant chosen by the Position's side to move and restricted colour.
-ScoredMove* GenerateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit);
-ScoredMove* GenerateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit);
-ScoredMove* GenerateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit);
+ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limit);
 
 // For each key point of `record` (its direction and mask, lowest bit first),
 // writes `record` moved onto that key point's square. No bounds or emptiness
 // check: the key points of a threat entry always lie on the board.
-ScoredMove* ExpandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit);
+ScoredMove* expandKeyPoints(Move record, ScoredMove* out, ScoredMove* limit);
 
 // The unrestricted mover's answers to a restricted opponent's three at `square`:
 // the key points that turn the opponent's neighbouring three points into fours,
 // or, at its forbidden points, into threes (see the generator file).
 template <uint32_t Us>
-ScoredMove* TrapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit);
+ScoredMove* trapPoints(const Position& pos, Square square, ScoredMove* out, ScoredMove* limit);
 
 // Squares of the candidate area that are empty, by x then y, calling f(Square).
 template <class F>
 inline void forEachCandidate(const Position& pos, F&& f) {
     const uint32_t* rows = pos.current->candidateRows;
     for (uint32_t x = 0; x < pos.xSize; ++x) {
-        uint32_t bits = (rows[x + 3] >> 3) & pos.emptyRows[x];
+        uint32_t bits = (rows[x + 3] >> 3) & pos.emptyColumn(x);
         while (bits) {
             f(squareOf(x, uint32_t(std::countr_zero(bits))));
             bits &= bits - 1;

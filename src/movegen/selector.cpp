@@ -100,7 +100,7 @@ Move MoveSelector::pick() {
     return NO_MOVE;
 }
 
-Move MoveSelector::NextMove(bool skipQuiets) {
+Move MoveSelector::nextMove(bool skipQuiets) {
     switch (stage) {
     case TABLE_MOVE:
         stage = GENERATE_ATTACK;
@@ -109,7 +109,7 @@ Move MoveSelector::NextMove(bool skipQuiets) {
     case GENERATE_ATTACK:
         std::memset(returned, 0, sizeof(returned));
         if (tableMove) reserve(tableMove & SQUARE_MASK);
-        startList(GenerateAttack(pos, buffer, buffer + MAX_GENERATED_MOVES));
+        startList(generateAttack(pos, buffer, buffer + MAX_GENERATED_MOVES));
         stage = ATTACK;
         [[fallthrough]];
     case ATTACK:
@@ -127,7 +127,7 @@ Move MoveSelector::NextMove(bool skipQuiets) {
         [[fallthrough]];
     case GENERATE_QUIET:
         if (skipQuiets) return NO_MOVE;
-        startList(GenerateQuiet(pos, buffer, buffer + MAX_GENERATED_MOVES));
+        startList(generateQuiet(pos, buffer, buffer + MAX_GENERATED_MOVES));
         stage = QUIET;
         [[fallthrough]];
     case QUIET:
@@ -142,7 +142,7 @@ Move MoveSelector::NextMove(bool skipQuiets) {
         std::memset(returned, 0, sizeof(returned));
         if (tableMove) reserve(tableMove & SQUARE_MASK);
         const bool fiveOnBoard = pos.count(OWN, CODE_FIVE_ON_BOARD) || pos.count(OPPONENT, CODE_FIVE_ON_BOARD);
-        startList(fiveOnBoard ? buffer : GenerateDefence(pos, buffer, buffer + MAX_GENERATED_MOVES));
+        startList(fiveOnBoard ? buffer : generateDefence(pos, buffer, buffer + MAX_GENERATED_MOVES));
         stage = DEFENCE;
         [[fallthrough]];
     }

@@ -31,7 +31,7 @@ public:
     MoveSelector& operator=(const MoveSelector&) = delete;
 
     // The next move, or 0 when there is none. skipQuiets may change between calls.
-    Move NextMove(bool skipQuiets = false);
+    Move nextMove(bool skipQuiets = false);
 
 private:
     enum Stage : int32_t {

@@ -99,7 +99,7 @@ bool dispatchLine(Game& game, std::string_view line) {
         return true;
     }
     if (game.pondering && game.ponderMove != NO_MOVE && handleWhilePondering(game, code, input)) return true;
-    if (isGuiCommand(code)) game.position->yxMode = 1;
+    if (isGuiCommand(code)) game.yxMode = true;
 
     COMMAND_HANDLERS[code](game, input);
     return code != CMD_END;

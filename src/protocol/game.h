@@ -55,6 +55,11 @@ struct Game {
     Move ponderMove = NO_MOVE;  // opponent move a running ponder search assumes; main thread only
 
     std::unique_ptr<Position> position;
+    // Stones on the board when this game began (a BOARD or SWAP2BOARD block); the
+    // time plan spends more on the first moves after it.
+    uint64_t gameStartCount = 0;
+    // A board GUI command has come: the GUI's move notation and its realtime lines.
+    bool yxMode = false;
 
     GameSettings settings;
 

@@ -21,7 +21,7 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
     fresh->create(width, height);
     {
         std::lock_guard lock(game.positionMutex);
-        fresh->yxMode = game.position->yxMode;
+        game.gameStartCount = 0;
         game.position = std::move(fresh);
         game.settings.boardWidth = width;
         game.settings.boardHeight = height;
@@ -32,7 +32,7 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
 }  // namespace
 
 void handleStart(Game& game, const CommandInput& input) {
-    const bool guiNotation = game.position->yxMode != 0;
+    const bool guiNotation = game.yxMode;
     const std::vector<int64_t> sizes = splitNumbers(input.args, guiNotation ? " ," : ",");
     if (sizes.size() == 1 && isBoardSide(sizes[0])) {
         newBoard(game, uint32_t(sizes[0]), uint32_t(sizes[0]));

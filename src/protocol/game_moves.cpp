@@ -77,14 +77,14 @@ void readBoardBlock(Game& game) {
         if (line->find("DONE") != std::string::npos) {
             if (lineNumber == 1) {
                 setRestrictedSide(game, OWN);
-                pos.gameStartCount = pos.moveCount;
+                game.gameStartCount = pos.moveCount;
             }
             return;
         }
         const std::vector<int64_t> numbers = splitNumbers(*line, ",");
         if (numbers.size() != 3) {
             writeReply("ERROR x,y,who or DONE expected after BOARD");
-            pos.gameStartCount = pos.moveCount;
+            game.gameStartCount = pos.moveCount;
             return;
         }
         const int64_t who = numbers[2];

@@ -1,4 +1,4 @@
-// Board GUI extensions. The dispatcher has already set the position's yxMode
+// Board GUI extensions. The dispatcher has already set the Game's yxMode
 // for every YX command.
 #include <algorithm>
 #include <cstdint>

@@ -35,7 +35,9 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
 }
 
 void beginSearch(Game& game, bool ponder) {
-    const SearchLimits limits = searchLimitsFor(game.settings, nowMs());
+    SearchLimits limits = searchLimitsFor(game.settings, nowMs());
+    limits.gameStartCount = int32_t(game.gameStartCount);
+    limits.yxMode = game.yxMode;
     threadPool.beginSearch(*game.position, limits, &game.host, ponder);
 }
 

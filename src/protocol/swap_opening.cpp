@@ -35,7 +35,9 @@ void placeStoneOfBlock(Game& game, int64_t x, int64_t y) {
 void startPass(const Game& game, const Position& board, int passes) {
     threadPool.awaitSearchEnd();
     for (const std::unique_ptr<SearchThread>& thread : threadPool.threads) thread->statistics->clear();
-    const SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
+    SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
+    limits.gameStartCount = int32_t(game.gameStartCount);
+    limits.yxMode = game.yxMode;
     // No host: nothing is written, no ponder line is queued, no database is read.
     threadPool.beginSearch(board, limits, nullptr, false);
 }
@@ -79,14 +81,14 @@ std::optional<int> readSwapBlock(Game& game) {
         if (line->find("DONE") != std::string::npos) {
             if (firstLine) {
                 setRestrictedSide(game, OWN);
-                pos.gameStartCount = pos.moveCount;
+                game.gameStartCount = pos.moveCount;
             }
             return stones;
         }
         const std::vector<int64_t> numbers = splitNumbers(*line, ",");
         if (numbers.size() != 2) {
             writeReply("ERROR x,y or DONE expected after SWAP2BOARD");
-            pos.gameStartCount = pos.moveCount;
+            game.gameStartCount = pos.moveCount;
             return std::nullopt;
         }
         // The manager's side laid the first stone: it is the restricted side.
@@ -120,7 +122,7 @@ SwapSearchResult runSwapSearch(Game& game, int passes) {
     // first search runs.
     auto board = std::make_unique<Position>();
     board->create(game.position->xSize, game.position->ySize);
-    board->copyFrom(*game.position, nullptr);
+    board->copyFrom(*game.position);
     board->refreshArea();
 
     // The move of the latest pass searched for the first pass's side.

@@ -77,7 +77,7 @@ void afterIteration(SearchThread& main, int value, Move& lastBest, double& timeF
 
 void realtimeReport(SearchThread& main, int alpha, int beta) {
     SearchHost* host = main.host;
-    if (!host || host->isPondering() || !main.position->yxMode || !host->showDetail()) return;
+    if (!host || host->isPondering() || !main.limits.yxMode || !host->showDetail()) return;
     host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, alpha, beta));
     host->writeLine("MESSAGE REALTIME REFRESH");
     const Square best = squareOfMove(main.rootCandidates[0].pv[0]);
@@ -133,7 +133,7 @@ void iterate(SearchThread& t) {
             for (;;) {
                 // A fail high is searched again one ply deeper.
                 const int depth = std::max(1, t.iterationDepth + (failHighCount > 0 ? 1 : 0));
-                value = searchPV(pos, t.rootEntry(), alpha, beta, depth);
+                value = searchPV(t, pos, t.rootEntry(), alpha, beta, depth);
                 sortRootCandidates(candidates.begin() + t.pvLine, candidates.end());
                 if (stopped()) break;
                 if (value <= alpha) {
@@ -175,7 +175,7 @@ void thinkMain(SearchThread& main) {
     Position& pos = *main.position;
     const int stones = int(pos.moveCount);
     main.limits.movesRemaining = movesToGo(main.limits.expectedLength, stones);
-    planTime(main.timeControl, main.limits, stones, int(pos.gameStartCount),
+    planTime(main.timeControl, main.limits, stones, main.limits.gameStartCount,
              host && host->isPondering());
 
     if (main.rootCandidates.empty()) {
@@ -196,7 +196,6 @@ void thinkMain(SearchThread& main) {
     const int score = best.score;
     const Move move = best.pv[0];
     main.previousScore = score;
-    if (xOf(move) < pos.xSize && yOf(move) < pos.ySize) pos.chosenMove = move;
     if (best.pv.size() == 1) extendPonderMove(best, pos);
 
     if (!host) return;
@@ -240,7 +239,7 @@ std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {
         text += " pv";
         for (Move m : rc.pv) {
             text += ' ';
-            text += moveText(m, pos.xSize, pos.yxMode != 0);
+            text += moveText(m, pos.xSize, main.limits.yxMode);
         }
     }
     return text;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#include "search/thread.h"
-
 namespace vostrel {
 
 namespace {
@@ -82,7 +80,7 @@ int forbiddenPointTerm(const Position& pos) {
             uint32_t unrestrictedLine = lineCode(e, unrestricted);
             if (levelBits(keyInfo(e, unrestricted)) != LEVEL_THREE)
                 sum += FORBIDDEN_UNDER_FOUR;
-            else if (unrestrictedLine == LINE_SPLIT_THREE || unrestrictedLine == LINE_SOLID_THREE)
+            else if (isThreeLine(unrestrictedLine))
                 sum += FORBIDDEN_UNDER_THREE;
             else
                 sum += FORBIDDEN_PLAIN;
@@ -91,12 +89,11 @@ int forbiddenPointTerm(const Position& pos) {
     return unrestricted == OWN ? sum : -sum;
 }
 
-int evaluate(const Position& pos) {
+int evaluate(const Position& pos, int32_t offset) {
     bool ownToMove = pos.sideToMove() == OWN;
     int patterns = ownToMove
                        ? weightedCounts(pos, OWN, MOVER_WEIGHT) - weightedCounts(pos, OPPONENT, OPPONENT_WEIGHT)
                        : weightedCounts(pos, OWN, OPPONENT_WEIGHT) - weightedCounts(pos, OPPONENT, MOVER_WEIGHT);
-    int offset = pos.owner ? pos.owner->evalOffset : 0;
     int64_t sum = int64_t(patterns) + pos.current->evalSum + forbiddenPointTerm(pos) - offset;
     int r = int(std::clamp<int64_t>(sum / 8, -EVAL_LIMIT, EVAL_LIMIT));
     return ownToMove ? r : -r;

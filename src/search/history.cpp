@@ -2,13 +2,6 @@
 
 namespace vostrel {
 
-namespace {
-
-// A real move carries colour bits; 0 and the null move do not.
-inline bool isRealMove(Move m) { return (m >> 10) != 0; }
-
-}  // namespace
-
 void adjustPairHistory(SearchStackEntry* ss, Move move, int bonus) {
     const uint32_t i = moveIndex(move);
     for (int back : {1, 2, 4})

@@ -23,6 +23,8 @@ struct SearchLimits {
     int32_t winLimit = 0;        // stop once a win within this many own moves is proven
     int32_t untimed = 0;         // search until stopped
     int64_t startTime = 0;       // ms on the monotonic clock; all elapsed times count from here
+    int32_t gameStartCount = 0;  // stones that stood when the game began (a BOARD block's)
+    bool yxMode = false;         // the board GUI drives the game: its notation, realtime lines
 
     // Only a search without any of these limits is time-managed.
     bool hasLimit() const {

@@ -22,7 +22,6 @@ void setRootCandidates(SearchThread& thread, const Position& pos) {
 }
 
 int searchToDepth(SearchThread& thread, Position& pos, int depth) {
-    pos.owner = &thread;
     thread.statistics->clear();
     thread.resetStack();
     thread.maxPlyReached = 0;
@@ -36,7 +35,7 @@ int searchToDepth(SearchThread& thread, Position& pos, int depth) {
     int value = 0;
     for (int d = 1; d <= depth && !threadPool.stopRequested(); ++d) {
         for (RootCandidate& rc : thread.rootCandidates) rc.previousScore = rc.score;
-        value = searchPV(pos, thread.rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, d);
+        value = searchPV(thread, pos, thread.rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, d);
         std::stable_sort(thread.rootCandidates.begin(), thread.rootCandidates.end(),
                          [](const RootCandidate& a, const RootCandidate& b) {
                              return a.score != b.score ? a.score > b.score : a.previousScore > b.previousScore;

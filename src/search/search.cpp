@@ -27,8 +27,7 @@ bool isImproving(const SearchStackEntry* ss) {
 }
 
 template <bool PvNode>
-int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning) {
-    SearchThread& thread = *pos.owner;
+int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning) {
     SearchStatistics& stats = *thread.statistics;
     const bool root = PvNode && (ss - 1)->ply == 0;
     const uint32_t us = pos.sideToMove();
@@ -41,7 +40,7 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
     if (!root) {
         if ((threadPool.stopRequested() || pos.moveCount > MAX_SEARCH_STONES) && ss->ply < MAX_SEARCH_PLY)
             return 0;
-        if (ss->ply >= MAX_SEARCH_PLY) return mustDefend(pos) ? 0 : evaluate(pos);
+        if (ss->ply >= MAX_SEARCH_PLY) return mustDefend(pos) ? 0 : evaluate(pos, thread.evalOffset);
         // A win found here cannot beat one already proven closer to the root.
         alpha = std::max(alpha, ss->ply - SCORE_WIN);
         beta = std::min(beta, SCORE_WIN - 1 - ss->ply);
@@ -99,10 +98,10 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
         ss->staticEval = SCORE_NONE;
     } else {
         if (probe.found) {
-            ss->staticEval = ttEntry.eval != SCORE_NONE ? ttEntry.eval : evaluate(pos);
+            ss->staticEval = ttEntry.eval != SCORE_NONE ? ttEntry.eval : evaluate(pos, thread.evalOffset);
         } else {
             ss->staticEval = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval
-                                                                : evaluate(pos);
+                                                                : evaluate(pos, thread.evalOffset);
             transpositionTable.storeEvaluation(probe.entry, key, ss->staticEval);
         }
         int eval = ss->staticEval;
@@ -119,21 +118,21 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
             ss->pairHistoryRow = nullptr;
             int reduction = (823 + 67 * depth) / 256 + std::min((eval - beta) / 188, 3);
             pos.doNullMove();
-            int v = depth - reduction <= 0 ? -leafZW(pos, ss + 1, 1 - beta, 0)
-                                           : -searchZW(pos, ss + 1, -beta, 1 - beta, depth - reduction, true);
+            int v = depth - reduction <= 0 ? -leafZW(thread, pos, ss + 1, 1 - beta, 0)
+                                           : -searchZW(thread, pos, ss + 1, -beta, 1 - beta, depth - reduction, true);
             pos.undoNullMove();
             if (v >= beta) {
                 if (v >= SCORE_WIN_THRESHOLD) v = beta;  // a null move proves nothing about wins
                 if (depth <= 11 && std::abs(beta) <= 9999) return v;
-                int verified = depth - reduction <= 0 ? leafZW(pos, ss, beta, 0)
-                                                      : searchZW(pos, ss, beta - 1, beta, depth - reduction, true);
+                int verified = depth - reduction <= 0 ? leafZW(thread, pos, ss, beta, 0)
+                                                      : searchZW(thread, pos, ss, beta - 1, beta, depth - reduction, true);
                 if (verified >= beta) return v;
             }
             improving = isImproving(ss);
         }
 
         if (PvNode && depth >= 6 && !ttMove) {
-            searchPV(pos, ss, alpha, beta, 3 * depth / 4 - 2);
+            searchPV(thread, pos, ss, alpha, beta, 3 * depth / 4 - 2);
             probe = transpositionTable.probe(key);
             ttEntry = *probe.entry;
             ttMove = probe.found ? usableTableMove(pos, ttEntry.move) : 0;
@@ -153,7 +152,7 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
     const int singularBound = std::max(ttValue - 2 * depth, -SCORE_WIN);
     const bool restrictedToMove = us == pos.restrictedColor;
 
-    while (Move m = selector.NextMove(skipQuiets)) {
+    while (Move m = selector.nextMove(skipQuiets)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
         if (restrictedToMove && pos.squareCode(sq, us) == CODE_FORBIDDEN) continue;
@@ -173,7 +172,7 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
             if (depth > 7 && std::abs(ttValue) <= SCORE_WIN - 1 && sameMove(m, ttMove) && !excluded &&
                 (ttEntry.bound & LOWER_BOUND) && ttEntry.depth8 - DEPTH_BIAS >= depth - 3) {
                 ss->skippedMove = m;
-                int v = searchZW(pos, ss, singularBound - 1, singularBound, depth / 2, true);
+                int v = searchZW(thread, pos, ss, singularBound - 1, singularBound, depth / 2, true);
                 ss->skippedMove = 0;
                 ss->moveCount = moveCount;  // the test searched this node again
                 return v < singularBound ? 1 : 0;
@@ -233,27 +232,27 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
             if (ss->historyScore < 0 && (ss - 1)->historyScore >= 0) r += 1;
             r = std::max(0, r - ss->historyScore / 9950);
             int d = std::max(1, newDepth - r);
-            value = -searchZW(pos, ss + 1, -(alpha + 1), -alpha, d, false);
+            value = -searchZW(thread, pos, ss + 1, -(alpha + 1), -alpha, d, false);
             fullZeroWindow = d != newDepth && value > alpha;
         }
         if (fullZeroWindow) {
             if (newDepth > 0)
-                value = -searchZW(pos, ss + 1, -(alpha + 1), -alpha, newDepth, false);
+                value = -searchZW(thread, pos, ss + 1, -(alpha + 1), -alpha, newDepth, false);
             else if (g <= CODE_THREE)
-                value = -leafZW(pos, ss + 1, -alpha, 0);
+                value = -leafZW(thread, pos, ss + 1, -alpha, 0);
             else
-                value = -tacticSearchZW(pos, ss + 1, -(alpha + 1), -alpha, 0);
+                value = -tacticSearchZW(thread, pos, ss + 1, -(alpha + 1), -alpha, 0);
         }
         if constexpr (PvNode) {
             if (moveCount == 1 || (value > alpha && (root || value < beta))) {
                 childPv[0] = 0;
                 (ss + 1)->pv = childPv;
                 if (newDepth > 0)
-                    value = -searchPV(pos, ss + 1, -beta, -alpha, newDepth);
+                    value = -searchPV(thread, pos, ss + 1, -beta, -alpha, newDepth);
                 else if (g <= CODE_THREE)
-                    value = -leafPV(pos, ss + 1, -alpha, 0);
+                    value = -leafPV(thread, pos, ss + 1, -alpha, 0);
                 else
-                    value = -tacticSearchPV(pos, ss + 1, -beta, -alpha, 0);
+                    value = -tacticSearchPV(thread, pos, ss + 1, -beta, -alpha, 0);
             }
         }
 
@@ -312,12 +311,12 @@ int search(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, 
 
 }  // namespace
 
-int searchPV(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
-    return search<true>(pos, ss, alpha, beta, depth, false);
+int searchPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
+    return search<true>(thread, pos, ss, alpha, beta, depth, false);
 }
 
-int searchZW(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning) {
-    return search<false>(pos, ss, alpha, beta, depth, noPruning);
+int searchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning) {
+    return search<false>(thread, pos, ss, alpha, beta, depth, noPruning);
 }
 
 }  // namespace vostrel

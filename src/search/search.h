@@ -6,27 +6,23 @@
 
 namespace vostrel {
 
+class SearchThread;
+
 // Positions with more stones than this score as draws.
 constexpr uint64_t MAX_SEARCH_STONES = 199;
 
-// Searches the Position owned by a SearchThread (pos.owner) from the node `ss`.
+// Searches `pos` for `thread` (its statistics, stack and root moves) from the node `ss`.
 // The root is the node whose previous entry has ply 0; there the move loop
 // visits only rootCandidates[pvLine..] and records their scores and PVs.
-int searchPV(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth);
+int searchPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth);
 // Always called with alpha = beta - 1.
-int searchZW(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning);
+int searchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning);
 
 // Statistics bonus for a result found at `depth`.
 inline int depthBonus(int depth) { return depth <= 17 ? depth * depth : 0; }
 
-// A played move, as opposed to "no move" and the null move.
-inline bool isRealMove(Move m) { return m > NULL_MOVE; }
 // Moves are the same when square and colour agree; the other bits only carry generator details.
 inline bool sameMove(Move a, Move b) { return (a & PLAIN_MOVE_MASK) == (b & PLAIN_MOVE_MASK); }
-
-// The move with its colour bits set to `colour`. Killer and reply moves can
-// come from a sibling reached through a null move, where the other side moved.
-inline Move withColour(Move m, uint32_t colour) { return (m & ~COLOUR_MASK) | colour; }
 
 // A table move as the side to move may play it, or 0. Entries outlive board
 // size changes and 32-bit key checks can match another position, so the

@@ -14,18 +14,18 @@ namespace vostrel {
 namespace {
 
 template <bool PvNode>
-int leaf(Position& pos, SearchStackEntry* ss, int beta, int depth) {
+int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, int depth) {
     ss->currentMove = 0;
     (ss + 2)->historyScore = 0;
     if constexpr (PvNode) {
         if (ss->pv) ss->pv[0] = 0;
         (ss + 1)->pv = nullptr;
-        pos.owner->maxPlyReached = std::max(pos.owner->maxPlyReached, ss->ply);
+        thread.maxPlyReached = std::max(thread.maxPlyReached, ss->ply);
     }
     if (ss->ply >= MAX_SEARCH_PLY) {
         // A tactic parent may have left its move pending; the evaluation needs it on the board.
         pos.applyDeferredMove();
-        return evaluate(pos);
+        return evaluate(pos, thread.evalOffset);
     }
     if (pos.moveCount > MAX_SEARCH_STONES) return 0;
 
@@ -44,7 +44,7 @@ int leaf(Position& pos, SearchStackEntry* ss, int beta, int depth) {
 
     if (probe.found) {
         const HashEntry& e = *probe.entry;
-        ss->staticEval = e.eval != SCORE_NONE ? e.eval : evaluate(pos);
+        ss->staticEval = e.eval != SCORE_NONE ? e.eval : evaluate(pos, thread.evalOffset);
         int v = ss->staticEval;
         int tableValue = fromStoredScore(e.value, ss->ply);
         if (e.storedDepth() >= depth && tableValue >= -SCORE_WIN && tableValue <= SCORE_WIN &&
@@ -54,7 +54,7 @@ int leaf(Position& pos, SearchStackEntry* ss, int beta, int depth) {
         transpositionTable.storeResult(probe.entry, key, v, UPPER_BOUND, depth, 0, ss->staticEval, ss->ply);
         return v;
     }
-    int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos);
+    int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset);
     ss->staticEval = v;
     if (v >= beta)
         transpositionTable.storeStandPat(probe.entry, key, v, ss->ply);
@@ -64,8 +64,7 @@ int leaf(Position& pos, SearchStackEntry* ss, int beta, int depth) {
 }
 
 template <bool PvNode>
-int tactic(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
-    SearchThread& thread = *pos.owner;
+int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
     Move childPv[MAX_PV_LENGTH];
 
     ss->currentMove = 0;
@@ -99,7 +98,7 @@ int tactic(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) 
     Move bestMove = 0;
     int searchedMoves = 0;
 
-    while (Move m = selector.NextMove(false)) {
+    while (Move m = selector.nextMove(false)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
         if (restrictedToMove && pos.squareCode(sq, us) == CODE_FORBIDDEN) continue;
@@ -122,15 +121,15 @@ int tactic(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) 
             (ss + 3)->historyScore = 0;
             if ((ss + 1)->ply >= MAX_SEARCH_PLY) {
                 pos.applyDeferredMove();
-                value = -evaluate(pos);
+                value = -evaluate(pos, thread.evalOffset);
             } else if (pos.moveCount > MAX_SEARCH_STONES) {
                 value = 0;
             } else {
-                value = PvNode ? -leafPV(pos, ss + 1, -alpha, depth - 1) : -leafZW(pos, ss + 1, -alpha, depth - 1);
+                value = PvNode ? -leafPV(thread, pos, ss + 1, -alpha, depth - 1) : -leafZW(thread, pos, ss + 1, -alpha, depth - 1);
             }
         } else {
-            value = PvNode ? -tacticSearchPV(pos, ss + 1, -beta, -alpha, depth - 1)
-                           : -tacticSearchZW(pos, ss + 1, -beta, -alpha, depth - 1);
+            value = PvNode ? -tacticSearchPV(thread, pos, ss + 1, -beta, -alpha, depth - 1)
+                           : -tacticSearchZW(thread, pos, ss + 1, -beta, -alpha, depth - 1);
         }
         pos.undoMove(m & PLAIN_MOVE_MASK);
 
@@ -158,14 +157,14 @@ int tactic(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) 
 
 }  // namespace
 
-int leafZW(Position& pos, SearchStackEntry* ss, int beta, int depth) { return leaf<false>(pos, ss, beta, depth); }
-int leafPV(Position& pos, SearchStackEntry* ss, int beta, int depth) { return leaf<true>(pos, ss, beta, depth); }
+int leafZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, int depth) { return leaf<false>(thread, pos, ss, beta, depth); }
+int leafPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, int depth) { return leaf<true>(thread, pos, ss, beta, depth); }
 
-int tacticSearchZW(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
-    return tactic<false>(pos, ss, alpha, beta, depth);
+int tacticSearchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
+    return tactic<false>(thread, pos, ss, alpha, beta, depth);
 }
-int tacticSearchPV(Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
-    return tactic<true>(pos, ss, alpha, beta, depth);
+int tacticSearchPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth) {
+    return tactic<true>(thread, pos, ss, alpha, beta, depth);
 }
 
 }  // namespace vostrel

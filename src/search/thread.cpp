@@ -121,7 +121,7 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
             t->position = std::make_unique<Position>();
             t->position->create(position.xSize, position.ySize);
         }
-        t->position->copyFrom(position, t.get());
+        t->position->copyFrom(position);
         t->position->nodes = 0;  // the replayed game is not part of the search
     }
 

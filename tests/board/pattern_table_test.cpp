@@ -7,11 +7,11 @@
 #include "board/pattern_score.h"
 #include "board/pattern_table.h"
 #include "board/pattern_templates.h"
-#include "board/window_text.h"
+#include "support/window_text.h"
 
 using namespace vostrel;
-using vostrel::testing::windowFromText;
-using vostrel::testing::windowText;
+using vostrel::test::windowFromText;
+using vostrel::test::windowText;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "board/position_verifier.h"
 #include "board/threats.h"
 #include "board/zobrist.h"
-#include "board_diagram.h"
-#include "window_text.h"
+#include "support/board_diagram.h"
+#include "support/window_text.h"
 
 using namespace vostrel;
-using vostrel::testing::ensureTables;
-using vostrel::testing::positionFromDiagram;
+using vostrel::test::ensureTables;
+using vostrel::test::positionFromDiagram;
 
 namespace {
 
@@ -49,7 +49,7 @@ TEST(Position, EmptyBoardAfterReset) {
         for (uint32_t sx = 0; sx < x; ++sx)
             for (uint32_t sy = 0; sy < y; ++sy)
                 for (int d = 0; d < DIRECTION_COUNT; ++d)
-                    ASSERT_EQ(pos->slot(squareOf(sx, sy), d), pos->patterns[pos->windowOf(squareOf(sx, sy), d)]);
+                    ASSERT_EQ(pos->slot(squareOf(sx, sy), d), pos->patternTable()[pos->windowOf(squareOf(sx, sy), d)]);
     }
 }
 
@@ -66,7 +66,7 @@ TEST(Position, PositionalBonusOnFifteen) {
 
 TEST(Position, EvalSumOfALoneCentreStone) {
     auto pos = freshPosition(15, 15);
-    const int lone = int(patternScore(pos->patterns[vostrel::testing::windowFromText("-----x-----")], OWN));
+    const int lone = int(patternScore(pos->patternTable()[vostrel::test::windowFromText("-----x-----")], OWN));
     pos->doMove(squareOf(7, 7) | OWN);
     EXPECT_EQ(pos->evalSum(), 7 * 4 * lone + 806);
     if (lone == 142) {
@@ -74,7 +74,7 @@ TEST(Position, EvalSumOfALoneCentreStone) {
     }
     pos->doMove(squareOf(0, 0) | OPPONENT);
     // An opponent stone subtracts its own score and bonus.
-    const PatternEntry* sl = pos->slots[squareOf(0, 0)];
+    const PatternEntry* sl = pos->slotsOf(squareOf(0, 0));
     int corner = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) corner += int(patternScore(sl[d], OPPONENT));
     EXPECT_EQ(pos->evalSum(), 7 * 4 * lone + 806 - (7 * corner - 630));
@@ -150,7 +150,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     searchCopy->create(15, 15);  // resets to OWN restricted
     auto other = freshPosition(20, 20);
     other->reset();
-    EXPECT_EQ(game->patterns, patternTableFor(OPPONENT));
+    EXPECT_EQ(game->patternTable(), patternTableFor(OPPONENT));
     game->doMove(squareOf(9, 9) | OWN);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
@@ -158,7 +158,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     EXPECT_EQ(game->restrictedColor, OPPONENT);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
-    searchCopy->copyFrom(*game, nullptr);
+    searchCopy->copyFrom(*game);
     EXPECT_EQ(searchCopy->restrictedColor, OPPONENT);
     EXPECT_TRUE(isForbidden(*searchCopy, overline));
     EXPECT_CONSISTENT(*searchCopy);
@@ -190,12 +190,10 @@ TEST(Position, CopyFromCarriesTheGame) {
                                      "..x..",
                                      "..o.."},
                                     OWN, false, 15, 15);
-    game->yxMode = 1;
     auto copy = freshPosition(9, 9);
-    copy->copyFrom(*game, nullptr);
+    copy->copyFrom(*game);
     EXPECT_EQ(copy->xSize, 15u);
     EXPECT_EQ(copy->ownToMove, 0);
-    EXPECT_EQ(copy->yxMode, 1u);
     EXPECT_EQ(copy->evalSum(), 0);
     EXPECT_EQ(copy->key(), game->key() ^ SIDE_KEY);
     EXPECT_CONSISTENT(*copy);

@@ -2,10 +2,10 @@
 
 #include "board/position_verifier.h"
 #include "board/threats.h"
-#include "board_diagram.h"
+#include "support/board_diagram.h"
 
 using namespace vostrel;
-using vostrel::testing::positionFromDiagram;
+using vostrel::test::positionFromDiagram;
 
 namespace {
 

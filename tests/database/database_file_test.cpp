@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "database/database_test_support.h"
+#include "support/database_test_support.h"
 #include "database/position_database.h"
 
 using namespace vostrel;
-using namespace vostrel::testing_support;
+using namespace vostrel::test;
 
 namespace {
 

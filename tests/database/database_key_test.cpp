@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "database/position_database.h"
-#include "database/database_test_support.h"
+#include "support/database_test_support.h"
 
 using namespace vostrel;
-using namespace vostrel::testing_support;
+using namespace vostrel::test;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <random>
 #include <vector>
 
-#include "database/database_test_support.h"
+#include "support/database_test_support.h"
 #include "database/position_database.h"
 
 using namespace vostrel;
-using namespace vostrel::testing_support;
+using namespace vostrel::test;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 
 namespace {
 

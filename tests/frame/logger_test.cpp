@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "frame/logger.h"
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 
 using namespace vostrel;
 namespace fs = std::filesystem;

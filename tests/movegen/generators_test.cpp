@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "movegen/candidate_moves.h"
-#include "movegen_helpers.h"
+#include "support/movegen_helpers.h"
 
 using namespace vostrel;
-using namespace vostrel::testing;
+using namespace vostrel::test;
 
 namespace {
 
@@ -345,8 +345,8 @@ TEST_F(Generators, QuietMovesFollowTheCandidateArea) {
     }
 }
 
-// TrapPoints of an unrestricted O against X's three at 7,7 in the row.
-TEST_F(Generators, TrapPoints) {
+// trapPoints of an unrestricted O against X's three at 7,7 in the row.
+TEST_F(Generators, trapPoints) {
     struct Case {
         const char* name;
         std::vector<std::string> rows;
@@ -369,7 +369,7 @@ TEST_F(Generators, TrapPoints) {
         SCOPED_TRACE(c.name);
         Position* pos = &boardFromRows(c.rows, OWN, OPPONENT);
         ScoredMove buffer[64];
-        ScoredMove* end = TrapPoints<OPPONENT>(*pos, squareOf(7, 7), buffer, buffer + 64);
+        ScoredMove* end = trapPoints<OPPONENT>(*pos, squareOf(7, 7), buffer, buffer + 64);
         std::vector<Move> moves;
         for (ScoredMove* p = buffer; p < end; ++p) moves.push_back(p->move);
         EXPECT_EQ(squaresOf(moves), squaresFromText(c.expected)) << movesText(moves);
@@ -381,7 +381,7 @@ TEST_F(Generators, ExpandKeyPointsKeepsTheEntryBits) {
     // Entry at 6,7, direction 0, key points at offsets -2 and +1, level 3, code 7.
     const Move record = squareOf(6, 7) | OWN | (0u << 12) | ((1u << 3 | 1u << 6) << 14) | (3u << 25) | (7u << 27);
     ScoredMove buffer[4];
-    ScoredMove* end = ExpandKeyPoints(record, buffer, buffer + 4);
+    ScoredMove* end = expandKeyPoints(record, buffer, buffer + 4);
     ASSERT_EQ(end - buffer, 2);
     EXPECT_EQ(buffer[0].move, (record & ~SQUARE_MASK) | squareOf(4, 7));
     EXPECT_EQ(buffer[1].move, (record & ~SQUARE_MASK) | squareOf(7, 7));
@@ -416,9 +416,9 @@ TEST_F(Generators, DenseBoardStaysInsideTheBuffers) {
                 static ScoredMove buffer[MAX_GENERATED_MOVES + GUARD];
                 for (ScoredMove& m : buffer) m = {0xDEADBEEF, 0};
                 ScoredMove* const limit = buffer + MAX_GENERATED_MOVES;
-                ScoredMove* end = kind == Kind::Attack    ? GenerateAttack(*pos, buffer, limit)
-                                  : kind == Kind::Defence ? GenerateDefence(*pos, buffer, limit)
-                                                          : GenerateQuiet(*pos, buffer, limit);
+                ScoredMove* end = kind == Kind::Attack    ? generateAttack(*pos, buffer, limit)
+                                  : kind == Kind::Defence ? generateDefence(*pos, buffer, limit)
+                                                          : generateQuiet(*pos, buffer, limit);
                 ASSERT_LE(end, limit);
                 for (int k = 0; k < GUARD; ++k) EXPECT_EQ(limit[k].move, 0xDEADBEEF);
                 if (kind == Kind::Defence) continue;

@@ -8,11 +8,11 @@
 
 #include "movegen/candidate_moves.h"
 #include "movegen/selector.h"
-#include "movegen_helpers.h"
+#include "support/movegen_helpers.h"
 #include "search/search_stack.h"
 
 using namespace vostrel;
-using namespace vostrel::testing;
+using namespace vostrel::test;
 
 namespace {
 
@@ -77,7 +77,7 @@ void expectWellFormed(const Position& pos, const std::vector<Move>& moves, Kind 
 // Every move of a selector until it returns 0.
 std::vector<Move> drain(MoveSelector& selector) {
     std::vector<Move> moves;
-    while (const Move m = selector.NextMove(false)) moves.push_back(m);
+    while (const Move m = selector.nextMove(false)) moves.push_back(m);
     return moves;
 }
 

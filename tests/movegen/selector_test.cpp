@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "movegen/selector.h"
-#include "movegen_helpers.h"
+#include "support/movegen_helpers.h"
 #include "search/search_stack.h"
 
 using namespace vostrel;
-using namespace vostrel::testing;
+using namespace vostrel::test;
 
 namespace {
 
@@ -69,7 +69,7 @@ protected:
 
     static std::vector<Move> drain(MoveSelector& selector, bool skipQuiets = false) {
         std::vector<Move> moves;
-        while (const Move m = selector.NextMove(skipQuiets)) moves.push_back(m);
+        while (const Move m = selector.nextMove(skipQuiets)) moves.push_back(m);
         return moves;
     }
 
@@ -146,9 +146,9 @@ TEST_F(Selector, SkipQuietsStillReturnsKillerAndCounter) {
 
     MoveSelector selector(pos, ss(), stats, NO_MOVE, killer, counter, MoveSelector::Sequence::Main);
     EXPECT_EQ(squaresOf(drain(selector, true)), expected);
-    EXPECT_EQ(selector.NextMove(true), NO_MOVE);
+    EXPECT_EQ(selector.nextMove(true), NO_MOVE);
     // The quiet stage was not passed: asking without the flag resumes it.
-    const Move next = selector.NextMove(false);
+    const Move next = selector.nextMove(false);
     EXPECT_NE(next, NO_MOVE);
     EXPECT_LE(pos.squareCode(next & SQUARE_MASK, OWN), CODE_THREE_PLUS);
 }
@@ -173,8 +173,8 @@ TEST_F(Selector, ScoresOrderTheAttackMoves) {
     ss()[-4].pairHistoryRow = row4;
     ss()[-6].pairHistoryRow = row6;
     MoveSelector selector(pos, ss(), stats, NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
-    const std::vector<Move> first = {selector.NextMove(), selector.NextMove(), selector.NextMove(),
-                                     selector.NextMove()};
+    const std::vector<Move> first = {selector.nextMove(), selector.nextMove(), selector.nextMove(),
+                                     selector.nextMove()};
     EXPECT_EQ(squaresOf(first), squaresOf({a, b, c, d})) << movesText(first);
 }
 
@@ -214,8 +214,8 @@ TEST_F(Selector, DefenceSequence) {
     // The block carries the five flag; the table move comes back as given.
     Position& pos = boardFromRows(FOURS_ONLY, OWN, OWN);
     MoveSelector selector(pos, ss(), stats, squareOf(9, 9) | OWN, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
-    EXPECT_EQ(selector.NextMove(), squareOf(9, 9) | OWN);
-    EXPECT_EQ(selector.NextMove() & (FIVE_FLAG | PLAIN_MOVE_MASK), FIVE_FLAG | squareOf(6, 7) | OWN);
+    EXPECT_EQ(selector.nextMove(), squareOf(9, 9) | OWN);
+    EXPECT_EQ(selector.nextMove() & (FIVE_FLAG | PLAIN_MOVE_MASK), FIVE_FLAG | squareOf(6, 7) | OWN);
 }
 
 // Both sides hold a five point: the mover's own five is all that is searched.
@@ -225,7 +225,7 @@ TEST_F(Selector, AttackThatSufficesEndsTheSelection) {
     MoveSelector selector(pos, ss(), stats, NO_MOVE, squareOf(9, 9) | OWN, squareOf(0, 10) | OWN,
                           MoveSelector::Sequence::Main);
     EXPECT_EQ(movesText(drain(selector)), "6,4");
-    EXPECT_EQ(selector.NextMove(), NO_MOVE);
+    EXPECT_EQ(selector.nextMove(), NO_MOVE);
 }
 
 TEST_F(Selector, AttackMovesSuffice) {

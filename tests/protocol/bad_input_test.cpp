@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "protocol/commands.h"
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
 

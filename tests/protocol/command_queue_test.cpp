@@ -166,10 +166,10 @@ TEST(DispatchLine, YxCommandsSwitchTheGuiNotationOn) {
     struct Case {
         const char* line;
         bool searching;
-        uint32_t yxMode;
+        bool yxMode;
     } cases[] = {
-        {"YXHASHCLEAR", false, 1}, {"yxswap2step2", false, 1}, {"YXSHOWINFO", false, 1},
-        {"ABOUT", false, 0},       {"YXBLOCKX", false, 0},     {"YXBOARD", true, 0},  // refused first
+        {"YXHASHCLEAR", false, true}, {"yxswap2step2", false, true}, {"YXSHOWINFO", false, true},
+        {"ABOUT", false, false},      {"YXBLOCKX", false, false},     {"YXBOARD", true, false},  // refused first
     };
     for (const Case& c : cases) {
         Game game(InputSource::NONE);
@@ -177,7 +177,7 @@ TEST(DispatchLine, YxCommandsSwitchTheGuiNotationOn) {
         testing::internal::CaptureStdout();
         dispatchLine(game, c.line);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(game.position->yxMode, c.yxMode) << c.line;
+        EXPECT_EQ(game.yxMode, c.yxMode) << c.line;
     }
 }
 

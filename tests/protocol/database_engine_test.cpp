@@ -5,8 +5,8 @@
 #include <set>
 
 #include "database/position_database.h"
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

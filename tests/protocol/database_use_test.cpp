@@ -6,7 +6,7 @@
 
 #include "board/pattern_table.h"
 #include "protocol/database_use.h"
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 #include "protocol/game.h"
 #include "protocol/info_command.h"
 #include "search/thread.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 #include "protocol/reply.h"
 
 using namespace vostrel;

@@ -6,8 +6,8 @@
 
 #include "board/pattern_table.h"
 #include "board/position.h"
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

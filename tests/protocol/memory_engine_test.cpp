@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel::test;
 

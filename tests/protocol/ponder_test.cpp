@@ -4,8 +4,8 @@
 
 #include <thread>
 
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

@@ -1,8 +1,8 @@
 // Commands that start, stop or steer searches, through the real engine.
 #include <gtest/gtest.h>
 
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

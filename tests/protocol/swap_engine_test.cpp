@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -151,7 +151,9 @@ TEST(Swap2Board, OtherStoneCountsAreAnsweredWithAnError) {
         const BoardView board = viewBoard(engine, stones.front());
         EXPECT_EQ(board.ply, int(stones.size()));
         EXPECT_EQ(board.at(stones[0].x, stones[0].y), 'O');
-        if (stones.size() > 1) EXPECT_EQ(board.at(stones[1].x, stones[1].y), 'X');
+        if (stones.size() > 1) {
+            EXPECT_EQ(board.at(stones[1].x, stones[1].y), 'X');
+        }
         // The next swap game is answered as usual.
         const Lines proposal = engine.exchange({"START 15", "SWAP2BOARD", "DONE"});
         ASSERT_EQ(proposal.size(), 2u);

@@ -163,7 +163,7 @@ TEST(ReadSwapBlock, StonesAlternateFromTheOpponentWhoIsRestricted) {
     EXPECT_EQ(contentAt(*game, 6, 6), OPPONENT);
     EXPECT_EQ(game->position->restrictedColor, OPPONENT);
     EXPECT_EQ(game->position->sideToMove(), OWN);
-    EXPECT_EQ(game->position->gameStartCount, 0u);
+    EXPECT_EQ(game->gameStartCount, 0u);
 }
 
 TEST(ReadSwapBlock, EmptyBlockMakesTheEngineRestrictedAndMarksTheGameStart) {
@@ -174,7 +174,7 @@ TEST(ReadSwapBlock, EmptyBlockMakesTheEngineRestrictedAndMarksTheGameStart) {
     injectLines(*game, "DONE");
     EXPECT_EQ(readSwapBlock(*game), 0);
     EXPECT_EQ(game->position->restrictedColor, OWN);
-    EXPECT_EQ(game->position->gameStartCount, 1u);
+    EXPECT_EQ(game->gameStartCount, 1u);
 }
 
 TEST(ReadSwapBlock, BadLinesAndBadSquares) {
@@ -212,7 +212,7 @@ TEST(ReadSwapBlock, BadLinesAndBadSquares) {
         for (const std::string& line : c.linesWritten)
             EXPECT_NE(output.find(line + "\n"), std::string::npos) << c.name << ": " << line << " in\n" << output;
         EXPECT_EQ(game->position->moveCount, c.placed) << c.name;
-        EXPECT_EQ(game->position->gameStartCount, c.gameStartCount) << c.name;
+        EXPECT_EQ(game->gameStartCount, c.gameStartCount) << c.name;
         EXPECT_EQ(nextLine(*game), c.nextCommand) << c.name;
     }
 }
@@ -324,7 +324,7 @@ TEST_F(SwapSearchTest, FirstSearchSeesTheWholeAreaOfTheStonesAndTheGameBoardKeep
     const std::vector<uint32_t> gameArea(std::begin(game->position->current->candidateRows),
                                          std::end(game->position->current->candidateRows));
     auto expected = std::make_unique<Position>();
-    expected->copyFrom(*game->position, nullptr);
+    expected->copyFrom(*game->position);
     expected->refreshArea();
     const std::vector<uint32_t> wholeArea(std::begin(expected->current->candidateRows),
                                           std::end(expected->current->candidateRows));

@@ -6,17 +6,17 @@
 #include <memory>
 #include <thread>
 
-#include "search/recording_host.h"
+#include "support/recording_host.h"
 #include "search/reductions.h"
-#include "search/search_test_util.h"
+#include "support/search_test_util.h"
 #include "search/thread.h"
-#include "search/text_match.h"
+#include "support/text_match.h"
 #include "search/tt.h"
 
 using namespace vostrel;
-using vostrel::testing::positionFrom;
-using vostrel::testing::matchesPattern;
-using vostrel::testing::RecordingHost;
+using vostrel::test::positionFrom;
+using vostrel::test::matchesPattern;
+using vostrel::test::RecordingHost;
 
 namespace {
 
@@ -30,7 +30,7 @@ const std::vector<std::string> MIDDLE_GAME = {
 class DriverTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        vostrel::testing::initTables();
+        vostrel::test::initTables();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
         threadPool.resizePool(1, 1);
@@ -187,10 +187,11 @@ TEST_F(DriverTest, AnswersThroughTheHostInOrder) {
 
 TEST_F(DriverTest, RealtimeReportInGuiModeWithDetails) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    pos->yxMode = 1;
+    SearchLimits limits = depthLimit(3);
+    limits.yxMode = true;
     RecordingHost host;
     host.detail = true;
-    searchToEnd(*pos, depthLimit(3), &host);
+    searchToEnd(*pos, limits, &host);
     const std::vector<std::string> events = host.events();
     int refreshes = 0;
     for (size_t i = 0; i < events.size(); ++i) {
@@ -247,7 +248,7 @@ protected:
         SearchThread& t = main();
         t.position = std::make_unique<Position>();
         t.position->create(15, 15);
-        t.position->copyFrom(*pos, &t);
+        t.position->copyFrom(*pos);
         t.position->nodes = 25000000;
         t.maxPlyReached = 9;
         t.limits.startTime = nowMs();
@@ -278,7 +279,7 @@ TEST_F(PvInfoTest, UnsearchedLinesShowThePreviousIteration) {
 TEST_F(PvInfoTest, SingleLineAndGuiNotation) {
     threadPool.multiPV = 1;
     main().pvLine = 1;
-    main().position->yxMode = 1;
+    main().limits.yxMode = true;
     main().position->nodes = 9999;
     const std::string text = pvInfo(main(), 7, -SCORE_INFINITE, SCORE_INFINITE);
     EXPECT_TRUE(matchesPattern(text, "depth 7-9 ev 30 n 9999 n/ms # tm # pv e11 k5")) << text;

@@ -2,25 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include "search/thread.h"
-#include "search_test_util.h"
+#include "support/search_test_util.h"
 
 namespace vostrel {
 namespace {
 
-using testing::positionFrom;
+using test::positionFrom;
 
-std::unique_ptr<Position> emptyBoard(SearchThread* owner) {
-    testing::initTables();
+std::unique_ptr<Position> emptyBoard() {
+    test::initTables();
     auto pos = std::make_unique<Position>();
     pos->create(15, 15);
-    pos->owner = owner;
     return pos;
 }
 
 TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
-    SearchThread thread;
-    auto pos = emptyBoard(&thread);
+    auto pos = emptyBoard();
     struct Case {
         int32_t offset;
         int ownToMove;  // evaluate with OWN to move; OPPONENT to move gives the negation
@@ -34,21 +31,19 @@ TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
         {2000000000, -EVAL_LIMIT},
     };
     for (const Case& c : cases) {
-        thread.evalOffset = c.offset;
-        EXPECT_EQ(evaluate(*pos), c.ownToMove) << c.offset;
+        EXPECT_EQ(evaluate(*pos, c.offset), c.ownToMove) << c.offset;
         pos->doNullMove();
-        EXPECT_EQ(evaluate(*pos), -c.ownToMove) << c.offset;
+        EXPECT_EQ(evaluate(*pos, c.offset), -c.ownToMove) << c.offset;
         pos->undoNullMove();
     }
-    pos->owner = nullptr;  // no thread: no offset
-    EXPECT_EQ(evaluate(*pos), 0);
+    EXPECT_EQ(evaluate(*pos, 0), 0);  // outside a search: no offset
 }
 
 TEST(Evaluate, CentreStoneCountsItsPatternScoreAndBonus) {
-    auto pos = emptyBoard(nullptr);
+    auto pos = emptyBoard();
     pos->doMove(pos->centreSquare() | OWN);
     // evalSum 7 * 568 + 806 = 4782 for OWN; no square has a weighted code yet.
-    EXPECT_EQ(evaluate(*pos), -(4782 / 8));
+    EXPECT_EQ(evaluate(*pos, 0), -(4782 / 8));
 }
 
 TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
@@ -69,9 +64,9 @@ TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
                              "..........o....",
                              "..............."},
                             OWN, OPPONENT);
-    int ownMoving = evaluate(*pos);
+    int ownMoving = evaluate(*pos, 0);
     pos->doNullMove();
-    int opponentMoving = -evaluate(*pos);  // from OWN's side
+    int opponentMoving = -evaluate(*pos, 0);  // from OWN's side
     pos->undoNullMove();
     EXPECT_GT(ownMoving, opponentMoving);
     EXPECT_NE(ownMoving, opponentMoving);
@@ -127,7 +122,7 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
     EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (485 + 243));
 
     // The same with the colours exchanged: the free side is OWN, the sign flips.
-    auto mirrored = positionFrom(testing::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
+    auto mirrored = positionFrom(test::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
     EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (485 + 485));
 }
 
@@ -182,7 +177,7 @@ TEST(MustDefend, FollowsTheThreatsOfBothSides) {
         for (bool swapped : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (swapped ? " (colours swapped)" : ""));
             uint32_t x = swapped ? OPPONENT : OWN;
-            auto rows = swapped ? testing::swapColours(c.rows) : c.rows;
+            auto rows = swapped ? test::swapColours(c.rows) : c.rows;
             uint32_t restricted = c.xRestricted ? x : otherColour(x);
             auto xToMove = positionFrom(rows, x, restricted);
             auto oToMove = positionFrom(rows, otherColour(x), restricted);

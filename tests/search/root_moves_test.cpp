@@ -6,12 +6,12 @@
 #include <memory>
 
 #include "database/position_database.h"
-#include "search/recording_host.h"
-#include "search/search_test_util.h"
+#include "support/recording_host.h"
+#include "support/search_test_util.h"
 
 using namespace vostrel;
-using vostrel::testing::positionFrom;
-using vostrel::testing::RecordingHost;
+using vostrel::test::positionFrom;
+using vostrel::test::RecordingHost;
 
 namespace {
 
@@ -49,7 +49,7 @@ DatabaseRecord keyAfter(Position& pos, Move move) {
 
 TEST(RootMoves, EmptyBoardGivesTheCentreOnly) {
     auto pos = std::make_unique<Position>();
-    vostrel::testing::initTables();
+    vostrel::test::initTables();
     pos->create(15, 15);
     const auto list = buildRootCandidates(*pos, SearchLimits{}, nullptr);
     ASSERT_EQ(list.size(), 1u);

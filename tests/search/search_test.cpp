@@ -14,13 +14,13 @@
 #include "search/tactic.h"
 #include "search/thread.h"
 #include "search/tt.h"
-#include "search_test_util.h"
+#include "support/search_test_util.h"
 
 namespace vostrel {
 namespace {
 
-using testing::positionFrom;
-using testing::swapColours;
+using test::positionFrom;
+using test::swapColours;
 
 struct SquareXY {
     uint32_t x, y;
@@ -206,7 +206,7 @@ TEST_F(SearchTest, RestrictedSideNeverPlaysItsDoubleFourPoint) {
         offered.pv.push_back(doubleFour | pos->sideToMove());
         thread->rootCandidates.insert(thread->rootCandidates.begin(), offered);
         thread->resetStack();
-        searchPV(*pos, thread->rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, 2);
+        searchPV(*thread, *pos, thread->rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, 2);
         EXPECT_EQ(thread->rootCandidates[0].score, -SCORE_INFINITE);
         EXPECT_GT(thread->rootCandidates[1].score, -SCORE_INFINITE);
     }
@@ -341,23 +341,21 @@ TEST_F(SearchTest, LeavesAtTheLastPlyEvaluateWithThePendingMovePlaced) {
     const Drawing& d = BLOCK_CASES[1].drawing;
     auto pos = build(d, false);
     auto reference = build(d, false);
-    pos->owner = thread.get();
-    reference->owner = thread.get();
     const Move m = squareOf(10, 10) | pos->sideToMove();
 
     SearchStackEntry* last = thread->rootEntry() + MAX_SEARCH_PLY - 1;
     ASSERT_EQ(last->ply, MAX_SEARCH_PLY);
     reference->doMove(m);
-    int expected = evaluate(*reference);
+    int expected = evaluate(*reference, thread->evalOffset);
 
     pos->pushDeferredMove(m);
-    EXPECT_EQ(leafZW(*pos, last, 0, -50), expected);
+    EXPECT_EQ(leafZW(*thread, *pos, last, 0, -50), expected);
     pos->undoMove(m);
     pos->pushDeferredMove(m);
-    EXPECT_EQ(leafPV(*pos, last, 0, -50), expected);
+    EXPECT_EQ(leafPV(*thread, *pos, last, 0, -50), expected);
     pos->undoMove(m);
     pos->pushDeferredMove(m);
-    EXPECT_EQ(tacticSearchZW(*pos, last, -1, 0, -50), 0);
+    EXPECT_EQ(tacticSearchZW(*thread, *pos, last, -1, 0, -50), 0);
     pos->undoMove(m);
     auto fresh = build(d, false);
     EXPECT_EQ(comparePositions(*pos, *fresh), std::vector<std::string>{});
@@ -368,14 +366,13 @@ TEST_F(SearchTest, LeafProvenWinIsStoredSixPliesDeeper) {
     // that the leaf reports and stores as an exact proven result.
     const Drawing& d = WIN_CASES[1].drawing;
     auto pos = build(d, false);
-    pos->owner = thread.get();
     pos->doMove(squareOf(7, 7) | pos->sideToMove());   // four
     pos->doMove(squareOf(9, 7) | pos->sideToMove());   // forced block
     int distance = threatCheck(*pos);
     ASSERT_GT(distance, 0);
     SearchStackEntry* ss = thread->rootEntry() + 9;  // ply 10
     ASSERT_EQ(ss->ply, 10);
-    int value = leafZW(*pos, ss, 0, -2);
+    int value = leafZW(*thread, *pos, ss, 0, -2);
     EXPECT_EQ(value, SCORE_NONE - 10 - distance);
     ProbeResult p = transpositionTable.probe(pos->key());
     ASSERT_TRUE(p.found);
@@ -405,11 +402,10 @@ TEST_F(SearchTest, TacticNodeWithoutDefenceMoveIsLost) {
                    "..............."},
                   false};
     auto pos = build(quiet, false);
-    pos->owner = thread.get();
     ASSERT_EQ(threatCheck(*pos), 0);
     SearchStackEntry* ss = thread->rootEntry() + 4;
-    EXPECT_EQ(tacticSearchZW(*pos, ss, -1, 0, -1), ss->ply - SCORE_WIN);
-    EXPECT_EQ(tacticSearchPV(*pos, ss, -100, 100, -1), ss->ply - SCORE_WIN);
+    EXPECT_EQ(tacticSearchZW(*thread, *pos, ss, -1, 0, -1), ss->ply - SCORE_WIN);
+    EXPECT_EQ(tacticSearchPV(*thread, *pos, ss, -100, 100, -1), ss->ply - SCORE_WIN);
 }
 
 }  // namespace

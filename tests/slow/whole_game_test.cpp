@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "protocol/engine_process.h"
-#include "protocol/protocol_session.h"
-#include "slow/referee.h"
+#include "support/engine_process.h"
+#include "support/protocol_session.h"
+#include "support/referee.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

@@ -15,7 +15,7 @@
 #include "board/geometry.h"
 #include "database/position_database.h"
 
-namespace vostrel::testing_support {
+namespace vostrel::test {
 
 // A fresh directory under the test temp dir, removed with everything in it.
 class ScratchDir {
@@ -80,4 +80,4 @@ inline std::vector<uint8_t> fileImage(const std::vector<DatabaseRecord>& records
     return bytes;
 }
 
-}  // namespace vostrel::testing_support
+}  // namespace vostrel::test

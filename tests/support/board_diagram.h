@@ -8,7 +8,7 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline void ensureTables() {
     initPatternTables();
@@ -48,4 +48,4 @@ inline Square findMark(const std::vector<std::string>& rows, char mark) {
     return SQUARE_MASK;
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

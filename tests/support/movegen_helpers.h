@@ -17,7 +17,7 @@
 #include "movegen/generators.h"
 #include "movegen/scored_move.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline void initTables() {
     initPatternTables();
@@ -123,9 +123,9 @@ inline std::vector<Move> generate(const Position& pos, Kind kind) {
     static std::vector<ScoredMove> buffer(TEST_BUFFER_RECORDS);
     ScoredMove* const begin = buffer.data();
     ScoredMove* const limit = begin + buffer.size();
-    ScoredMove* end = kind == Kind::Attack    ? GenerateAttack(pos, begin, limit)
-                      : kind == Kind::Defence ? GenerateDefence(pos, begin, limit)
-                                              : GenerateQuiet(pos, begin, limit);
+    ScoredMove* end = kind == Kind::Attack    ? generateAttack(pos, begin, limit)
+                      : kind == Kind::Defence ? generateDefence(pos, begin, limit)
+                                              : generateQuiet(pos, begin, limit);
     if (end == limit) throw std::length_error("test buffer full");
     std::vector<Move> moves;
     for (ScoredMove* p = begin; p < end; ++p) moves.push_back(p->move);
@@ -194,4 +194,4 @@ void playRandomGame(Position& pos, std::mt19937& rng, int maxMoves, Visit&& visi
     visit(pos);
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

@@ -11,7 +11,7 @@
 #include "search/host.h"
 #include "search/thread.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 class RecordingHost : public SearchHost {
 public:
@@ -62,4 +62,4 @@ private:
     std::vector<std::string> log;
 };
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

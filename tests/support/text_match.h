@@ -6,7 +6,7 @@
 #include <cctype>
 #include <string_view>
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline bool matchesPattern(std::string_view text, std::string_view pattern) {
     if (pattern.empty()) return text.empty();
@@ -26,4 +26,4 @@ inline bool matchesPattern(std::string_view text, std::string_view pattern) {
     return !text.empty() && text[0] == pattern[0] && matchesPattern(text.substr(1), pattern.substr(1));
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

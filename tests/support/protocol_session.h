@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "protocol/engine_process.h"
+#include "support/engine_process.h"
 
 namespace vostrel::test {
 

@@ -8,7 +8,7 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 #include "board/threats.h"
-#include "protocol/protocol_session.h"
+#include "support/protocol_session.h"
 
 namespace vostrel::test {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline uint32_t windowFromText(std::string_view text) {
     if (text.size() != 11) throw std::invalid_argument("a window has 11 cells: " + std::string(text));
@@ -32,4 +32,4 @@ inline std::string windowText(uint32_t window) {
     return text;
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test

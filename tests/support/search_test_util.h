@@ -8,7 +8,7 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 
-namespace vostrel::testing {
+namespace vostrel::test {
 
 inline void initTables() {
     initPatternTables();
@@ -42,4 +42,4 @@ inline std::vector<std::string> swapColours(std::vector<std::string> rows) {
     return rows;
 }
 
-}  // namespace vostrel::testing
+}  // namespace vostrel::test
