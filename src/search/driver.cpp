@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "search/answer.h"
 #include "search/host.h"
 #include "search/report.h"
 #include "search/root_moves.h"
@@ -178,11 +179,12 @@ void thinkMain(SearchThread& main) {
     planTime(main.timeControl, main.limits, stones, int(pos.gameStartCount),
              host && host->isPondering());
 
-    if (main.rootCandidates.empty()) {
-        RootCandidate none;
-        none.pv.push_back(NO_MOVE);
-        main.rootCandidates.push_back(std::move(none));
-    } else {
+    if (!main.rootCandidates.empty()) {
+        // The clock is also watched from outside: a search whose nodes stall
+        // still ends on time.
+        const int64_t limit = stopTime(main.limits, main.timeControl);
+        if (limit != UNPLANNED_TIME)
+            threadPool.deadlineWatch.arm(main.limits.startTime + limit, main.ponder, threadPool.stop);
         iterate(main);
     }
 
@@ -190,14 +192,23 @@ void thinkMain(SearchThread& main) {
     // move is played; sleep meanwhile instead of spinning.
     while (!stopped() && (main.ponder.load() || main.limits.untimed != 0))
         std::this_thread::sleep_for(WAIT_STEP);
+    threadPool.deadlineWatch.disarm();
     threadPool.requestStop();
+
+    // Only a move the answering side may play leaves the search; an engine
+    // that answers has one whenever an empty square is left.
+    const uint32_t colour = main.limits.answerColour != 0 ? main.limits.answerColour : pos.sideToMove();
+    const AnswerSource source =
+        settleAnswer(pos, main.rootCandidates, colour, host != nullptr, main.limits.excludedSquares);
+    if (host && source == AnswerSource::FALLBACK_EXCLUDED)
+        host->writeLine("MESSAGE every move is excluded: the exclusion list is ignored");
 
     RootCandidate& best = main.rootCandidates[0];
     const int score = best.score;
     const Move move = best.pv[0];
     main.previousScore = score;
-    if (xOf(move) < pos.xSize && yOf(move) < pos.ySize) pos.chosenMove = move;
-    if (best.pv.size() == 1) extendPonderMove(best, pos);
+    if (move != NO_MOVE) pos.chosenMove = move;
+    if (move != NO_MOVE && best.pv.size() == 1) extendPonderMove(best, pos);
 
     if (!host) return;
     if (host->isPondering()) {

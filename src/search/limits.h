@@ -23,6 +23,10 @@ struct SearchLimits {
     int32_t winLimit = 0;        // stop once a win within this many own moves is proven
     int32_t untimed = 0;         // search until stopped
     int64_t startTime = 0;       // ms on the monotonic clock; all elapsed times count from here
+    // The search answers to a clock: its hard time ends it even under a depth
+    // or node limit.
+    bool clocked = false;
+    uint32_t answerColour = 0;   // colour that plays the answer, 0: the side to move
 
     // Only a search without any of these limits is time-managed.
     bool hasLimit() const {
