@@ -319,6 +319,7 @@ class Fuzzer:
                       "searches": 0, "answers_checked_against_model": 0, "stops_sent": 0, "ends_during_search": 0, "faults": 0,
                       "checker_disagreements": 0}
         self.faults = []
+        self.disagreements = []  # the engine's FORBID list against the independent check
         self.workdir = tempfile.mkdtemp(prefix="vostrel-fuzz-")
         self.transcript = []
 
@@ -333,6 +334,14 @@ class Fuzzer:
         self.faults.append({"kind": kind, "detail": detail, "session": self.stats["sessions"],
                             "seed": self.args.seed, "transcript_tail": tail})
         print(f"FAULT [{kind}] session {self.stats['sessions']}: {detail}", file=sys.stderr)
+        self.save()
+
+    def save(self):
+        """Writes the figures and the faults so far (a long run may be cut short)."""
+        if self.args.json:
+            with open(self.args.json, "w") as out:
+                json.dump({"stats": self.stats, "faults": self.faults, "checker_disagreements":
+                           self.disagreements}, out, indent=1)
 
     # ---------------------------------------------------------------- sending
     def send(self, line):
@@ -372,7 +381,7 @@ class Fuzzer:
         self.stats["answers_checked"] += 1
         self.stats["answers_checked_against_model"] += int(m.certain)
         # The engine's own board refuses an occupied or off-board answer.
-        refused = [line for line in before_lines if line.startswith("ERROR my move")]
+        refused = [line for line in before_lines if line == f"ERROR my move [{x},{y}]"]
         if not m.certain:
             if refused:
                 self.fault("occupied-or-off-board", f"the engine refused its own answer {x},{y}: {refused[0]}")
@@ -388,16 +397,29 @@ class Fuzzer:
             self.fault("model-disagreement", f"the engine refused {x},{y}, an empty square by the model")
             return
         if m.restricted == 1:
+            own = Renju(m.width, m.height, m.stones, 1).forbidden(x, y)
             if forbid is not None and (x, y) in forbid:
                 self.fault("forbidden", f"answer {x},{y} is in the engine's own FORBID list")
-            own = Renju(m.width, m.height, m.stones, 1).forbidden(x, y)
-            if own and (forbid is None or (x, y) not in forbid):
-                self.stats["checker_disagreements"] += 1
-                self.fault("forbidden-independent", f"answer {x},{y} forbidden by the independent check")
+            elif own:
+                self.stats["checker_disagreements"] += int(forbid is not None)
+                self.fault("forbidden-independent", f"answer {x},{y} forbidden by the independent check"
+                           f" (engine list {'taken' if forbid is not None else 'not taken'});"
+                           f" board {sorted(m.stones.items())}")
 
-    def fetch_forbid(self):
-        """The engine's FORBID squares, when the engine is idle and restricted."""
+    def forbid_after_answer(self, x, y):
+        """The engine's FORBID squares of the position it answered in: the answer is
+        taken back, the list asked for, and the answer played again."""
         if not self.model.certain or self.model.restricted != 1 or self.rng.random() < 0.2:
+            return None
+        self.send(f"TAKEBACK {x},{y}")
+        squares = self.fetch_forbid(force=True)
+        self.send(f"PLAY {x},{y}")
+        self.model.ponder_on = False
+        return squares
+
+    def fetch_forbid(self, force=False):
+        """The engine's FORBID squares, when the engine is idle and restricted."""
+        if not force and (not self.model.certain or self.model.restricted != 1 or self.rng.random() < 0.2):
             return None
         self.send("YXSHOWFORBID")
         self.model.yx_mode = True
@@ -421,6 +443,10 @@ class Fuzzer:
                         continue
                     if rj.forbidden(*sq) != (sq in squares):
                         self.stats["checker_disagreements"] += 1
+                        self.disagreements.append({"square": sq, "engine_forbidden": sq in squares,
+                                                   "size": [m.width, m.height],
+                                                   "black": sorted(k for k, v in m.stones.items() if v == m.restricted),
+                                                   "white": sorted(k for k, v in m.stones.items() if v != m.restricted)})
                         self.log(f"checker disagreement at {sq}: engine {sq in squares}")
                 return squares
         self.fault("protocol", "YXSHOWFORBID gave no FORBID line")
@@ -485,6 +511,8 @@ class Fuzzer:
             match = MOVE_LINE.match(line)
             if match:
                 x, y = int(match.group(1)), int(match.group(2))
+                if m.certain and m.on_board(x, y) and (x, y) not in m.stones and m.restricted == 1:
+                    forbid = self.forbid_after_answer(x, y)
                 self.check_answer(x, y, forbid, before)
                 m.put(x, y, 1)
                 return True
@@ -633,8 +661,6 @@ class Fuzzer:
             m.ponder_on = False  # any other line ends a ponder search (the model keeps no ponder stone)
         search = False
         forbid = None
-        if name in ("BEGIN", "TURN", "BOARD", "YXNBEST"):
-            forbid = self.fetch_forbid()
         self.send(line)
         consumed = 0
         if block is not None:
@@ -828,9 +854,7 @@ def main():
         kinds[f["kind"]] = kinds.get(f["kind"], 0) + 1
     stats["fault_kinds"] = kinds
     print(json.dumps(stats, indent=1))
-    if args.json:
-        with open(args.json, "w") as out:
-            json.dump({"stats": stats, "faults": fuzzer.faults}, out, indent=1)
+    fuzzer.save()
     return 1 if fuzzer.faults else 0
 
 
