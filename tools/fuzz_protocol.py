@@ -294,6 +294,15 @@ class Model:
             turn = min(turn, max(self.time_left - 10, 0))
         return turn
 
+    def has_five(self):
+        """Five or more in a row stands on the board: the game is over, so no
+        square is forbidden any more."""
+        for (x, y), who in self.stones.items():
+            for dx, dy in DIRECTIONS:
+                if self.stones.get((x - dx, y - dy)) != who and line_run(self.stones, x, y, dx, dy, who) >= 5:
+                    return True
+        return False
+
     def empties(self):
         return [(x, y) for x in range(self.width) for y in range(self.height) if (x, y) not in self.stones]
 
@@ -396,7 +405,7 @@ class Fuzzer:
         if refused:
             self.fault("model-disagreement", f"the engine refused {x},{y}, an empty square by the model")
             return
-        if m.restricted == 1:
+        if m.restricted == 1 and not m.has_five():
             own = Renju(m.width, m.height, m.stones, 1).forbidden(x, y)
             if forbid is not None and (x, y) in forbid:
                 self.fault("forbidden", f"answer {x},{y} is in the engine's own FORBID list")
@@ -436,6 +445,8 @@ class Fuzzer:
                     squares.add((int(body[i:i + 2]), int(body[i + 2:i + 4])))
                 # The engine's list against the independent check, for the same board.
                 m = self.model
+                if m.has_five():
+                    return squares
                 rj = Renju(m.width, m.height, m.stones, m.restricted)
                 sample = list(squares) + [m.near_empty(self.rng) for _ in range(3)]
                 for sq in sample:
