@@ -128,14 +128,16 @@ class Renju:
         return line_run(self.stones, x, y, dx, dy, self.black) == 5
 
     def five_points(self, x, y, dx, dy):
-        """Empty squares on the line through (x, y) where black makes exactly five."""
+        """Empty squares on the line through (x, y) where black makes exactly five
+        with the stone at (x, y) in it: a four black had before is not one the
+        move makes."""
         points = []
         for k in range(-5, 6):
             px, py = x + k * dx, y + k * dy
             if k == 0 or not self.empty(px, py):
                 continue
             self.stones[(px, py)] = self.black
-            if self.exact_five(px, py, dx, dy):
+            if self.exact_five(px, py, dx, dy) and self.exact_five(x, y, dx, dy):
                 points.append(k)
             del self.stones[(px, py)]
         return points
@@ -421,15 +423,13 @@ class Fuzzer:
         if not self.model.certain or self.model.restricted != 1 or self.rng.random() < 0.2:
             return None
         self.send(f"TAKEBACK {x},{y}")
-        squares = self.fetch_forbid(force=True)
+        squares = self.fetch_forbid()
         self.send(f"PLAY {x},{y}")
         self.model.ponder_on = False
         return squares
 
-    def fetch_forbid(self, force=False):
-        """The engine's FORBID squares, when the engine is idle and restricted."""
-        if not force and (not self.model.certain or self.model.restricted != 1 or self.rng.random() < 0.2):
-            return None
+    def fetch_forbid(self):
+        """The engine's FORBID squares (the engine is idle)."""
         self.send("YXSHOWFORBID")
         self.model.yx_mode = True
         self.model.ponder_on = False
@@ -640,7 +640,7 @@ class Fuzzer:
         return lines
 
     # ------------------------------------------------------ applying commands
-    def apply_block(self, lines, gui):
+    def apply_block(self, lines):
         """Mirrors readBoardBlock; returns the lines it consumed."""
         m = self.model
         used = 0
@@ -713,7 +713,7 @@ class Fuzzer:
                 m.history.pop()
                 del m.stones[c]
         elif name in ("BOARD", "YXBOARD"):
-            consumed = self.apply_block(block or [], name == "YXBOARD")
+            consumed = self.apply_block(block or [])
             search = name == "BOARD"
         elif name in ("YXBLOCK", "YXBLOCKUNDO"):
             consumed = len(block or [])
