@@ -226,7 +226,8 @@ void thinkMain(SearchThread& main) {
     }
     host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, -SCORE_INFINITE, SCORE_INFINITE));
     host->answerReady(move, best.pv.size() > 1 ? best.pv[1] : NO_MOVE);
-    host->storeSearchResult(main, main.iterationDepth);
+    // A made-up answer has no search result behind it.
+    if (source == AnswerSource::RANKED) host->storeSearchResult(main, main.iterationDepth);
 }
 
 std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {
