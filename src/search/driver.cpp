@@ -22,9 +22,10 @@ constexpr int ASPIRATION_DELTA = 17;
 constexpr int BASE_EVAL_OFFSET = 42;     // the side to move's edge, taken off every evaluation
 constexpr double SWITCH_DECAY = 0.505;
 constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
-// The watch never ends a search before this many ms: with no time at all the
-// node-counted clock check still lets the first few hundred nodes rank the
-// root moves (about what they take), and the watch only catches a stall.
+// The watch never ends a search sooner than this many ms after its iterations
+// begin (preparing the root may already have used up a spent clock): with no
+// time at all the node-counted clock check still lets the first iteration rank
+// the root moves, and the watch only catches a stall.
 constexpr int64_t MIN_WATCHED_TIME = 5;
 
 size_t multiPVCount(const SearchThread& t) {
@@ -188,7 +189,7 @@ void thinkMain(SearchThread& main) {
         // still ends on time.
         const int64_t limit = stopTime(main.limits, main.timeControl);
         if (limit != UNPLANNED_TIME)
-            threadPool.deadlineWatch.arm(main.limits.startTime + std::max(limit, MIN_WATCHED_TIME),
+            threadPool.deadlineWatch.arm(std::max(main.limits.startTime + limit, nowMs() + MIN_WATCHED_TIME),
                                          main.ponder, threadPool.stop);
         iterate(main);
     }
