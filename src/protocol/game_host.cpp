@@ -33,6 +33,11 @@ void GameHost::ponderSearchEnded() {
 }
 
 void GameHost::answerReady(Move move, Move expectedReply) {
+    if (move == NO_MOVE) {
+        game_.searching.exchange(false);
+        writeReply("ERROR no empty square left to play");
+        return;
+    }
     const Square s = squareOfMove(move);
     {
         std::lock_guard lock(game_.positionMutex);

@@ -36,6 +36,7 @@ constexpr InfoKeyName INFO_KEYS[] = {
 constexpr uint32_t MIN_HASH_KIB = 256;
 constexpr uint32_t MAX_HASH_KIB = 1u << 26;
 constexpr int SEARCH_THREADS = 1;
+constexpr int64_t RENJU_RULE_BIT = 4;
 
 // The low 32 bits of a number, as the manager's 32-bit settings keep it.
 int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
@@ -108,8 +109,11 @@ void applyInfo(Game& game, std::string_view args) {
             settings.timeLeftReceived = true;
             break;
         case InfoKey::TIME_INCREMENT: settings.timeIncrement = low32(v); break;
+        case InfoKey::RULE:
+            // Gomocup's rule bits: 4 is Renju, the only rule this engine plays.
+            if ((v & RENJU_RULE_BIT) == 0) writeReply("ERROR only Renju is supported (INFO RULE 4)");
+            break;
         case InfoKey::GAME_TYPE:
-        case InfoKey::RULE:  // the rule is fixed: Renju
         case InfoKey::FOLDER:
         case InfoKey::MATCH_MODE: break;
         case InfoKey::MAX_MEMORY:

@@ -9,7 +9,9 @@ void handleAbout(Game&, const CommandInput&) { writeReply(identificationLine());
 
 void handleEnd(Game& game, const CommandInput&) {
     game.ponderAllowed = false;
-    // A timed search is not stopped: its answer is still written.
+    // Any running search ends now, whatever its limits; it still writes the
+    // best move it has.
+    if (threadPool.count() != 0) threadPool.requestStop();
     awaitSearchIdle();
     if (threadPool.count() != 0) threadPool.mainThread().ponder.exchange(false);  // none in unit tests
 }

@@ -31,6 +31,9 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
     limits.expectedLength = EXPECTED_GAME_LENGTH;
     limits.nodes = settings.maxNodes;
     limits.startTime = now;
+    // The turn time and the clock bind every search, depth- or node-limited too.
+    limits.clocked = true;
+    limits.answerColour = OWN;
     return limits;
 }
 

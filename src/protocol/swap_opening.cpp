@@ -15,6 +15,7 @@
 #include "protocol/reply.h"
 #include "protocol/search_control.h"
 #include "protocol/text.h"
+#include "search/answer.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 
@@ -63,6 +64,14 @@ void startFirstPass(Game& game, int passes) {
 void answer(Game& game, bool swap, Move move) {
     if (swap) {
         writeReply("SWAP");
+        return;
+    }
+    // The chain's last pass searched for the engine's side, but a chain cut
+    // short by a five leaves no move: never answer a square the engine may not play.
+    bool exclusionsIgnored = false;
+    if (!isPlayableBy(*game.position, move, OWN)) move = fallbackAnswer(*game.position, OWN, {}, exclusionsIgnored);
+    if (move == NO_MOVE) {
+        writeReply("ERROR no empty square left to play");
         return;
     }
     const Square s = squareOfMove(move);

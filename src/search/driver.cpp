@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "search/answer.h"
 #include "search/host.h"
 #include "search/report.h"
 #include "search/root_moves.h"
@@ -21,6 +22,11 @@ constexpr int ASPIRATION_DELTA = 17;
 constexpr int BASE_EVAL_OFFSET = 42;     // the side to move's edge, taken off every evaluation
 constexpr double SWITCH_DECAY = 0.505;
 constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
+// The watch never ends a search sooner than this many ms after its iterations
+// begin (preparing the root may already have used up a spent clock): with no
+// time at all the node-counted clock check still lets the first iteration rank
+// the root moves, and the watch only catches a stall.
+constexpr int64_t MIN_WATCHED_TIME = 5;
 
 size_t multiPVCount(const SearchThread& t) {
     return size_t(std::min<uint64_t>(threadPool.multiPV, t.rootCandidates.size()));
@@ -178,11 +184,13 @@ void thinkMain(SearchThread& main) {
     planTime(main.timeControl, main.limits, stones, main.limits.gameStartCount,
              host && host->isPondering());
 
-    if (main.rootCandidates.empty()) {
-        RootCandidate none;
-        none.pv.push_back(NO_MOVE);
-        main.rootCandidates.push_back(std::move(none));
-    } else {
+    if (!main.rootCandidates.empty()) {
+        // The clock is also watched from outside: a search whose nodes stall
+        // still ends on time.
+        const int64_t limit = stopTime(main.limits, main.timeControl);
+        if (limit != UNPLANNED_TIME)
+            threadPool.deadlineWatch.arm(std::max(main.limits.startTime + limit, nowMs() + MIN_WATCHED_TIME),
+                                         main.ponder, threadPool.stop);
         iterate(main);
     }
 
@@ -190,13 +198,22 @@ void thinkMain(SearchThread& main) {
     // move is played; sleep meanwhile instead of spinning.
     while (!stopped() && (main.ponder.load() || main.limits.untimed != 0))
         std::this_thread::sleep_for(WAIT_STEP);
+    threadPool.deadlineWatch.disarm();
     threadPool.requestStop();
+
+    // Only a move the answering side may play leaves the search; an engine
+    // that answers has one whenever an empty square is left.
+    const uint32_t colour = main.limits.answerColour != 0 ? main.limits.answerColour : pos.sideToMove();
+    const AnswerSource source =
+        settleAnswer(pos, main.rootCandidates, colour, host != nullptr, main.limits.excludedSquares);
+    if (host && source == AnswerSource::FALLBACK_EXCLUDED)
+        host->writeLine("MESSAGE every move is excluded: the exclusion list is ignored");
 
     RootCandidate& best = main.rootCandidates[0];
     const int score = best.score;
     const Move move = best.pv[0];
     main.previousScore = score;
-    if (best.pv.size() == 1) extendPonderMove(best, pos);
+    if (move != NO_MOVE && best.pv.size() == 1) extendPonderMove(best, pos);
 
     if (!host) return;
     if (host->isPondering()) {
@@ -209,7 +226,8 @@ void thinkMain(SearchThread& main) {
     }
     host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, -SCORE_INFINITE, SCORE_INFINITE));
     host->answerReady(move, best.pv.size() > 1 ? best.pv[1] : NO_MOVE);
-    host->storeSearchResult(main, main.iterationDepth);
+    // A made-up answer has no search result behind it.
+    if (source == AnswerSource::RANKED) host->storeSearchResult(main, main.iterationDepth);
 }
 
 std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {

@@ -37,7 +37,8 @@ public:
     // A ponder search ended without a ponder hit: clear `pondering` and `searching`,
     // write nothing.
     virtual void ponderSearchEnded() = 0;
-    // The search chose `move` (0 when there is none); `expectedReply` is the
+    // The search chose `move` (NO_MOVE when no empty square is left: the host
+    // writes an ERROR line and no move); `expectedReply` is the
     // opponent's expected answer, 0 when unknown. The host plays the move on the
     // Game's position, writes "x,y", queues the ponder line when pondering is
     // enabled, and clears `searching`.

@@ -12,6 +12,7 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "search/deadline_watch.h"
 #include "search/limits.h"
 #include "search/report.h"
 #include "search/score.h"
@@ -128,6 +129,8 @@ public:
 
     // Raised to end a search; every search node reads it.
     std::atomic<bool> stop{false};
+    // Raises `stop` at the main thread's time limit, whatever the nodes cost.
+    DeadlineWatch deadlineWatch;
     uint64_t multiPV = 1;  // principal variations to search
     std::vector<std::unique_ptr<SearchThread>> threads;
 };

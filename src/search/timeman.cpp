@@ -79,11 +79,18 @@ int clockCheckInterval(const SearchLimits& limits) {
     return int(std::min<uint64_t>(limits.nodes / CLOCK_CHECK_INTERVAL, CLOCK_CHECK_INTERVAL));
 }
 
+int64_t stopTime(const SearchLimits& limits, const TimeControl& tc) {
+    int64_t limit = UNPLANNED_TIME;
+    if ((!limits.hasLimit() || limits.clocked) && tc.hardTime != UNPLANNED_TIME)
+        limit = tc.hardTime - HARD_TIME_MARGIN + 1;
+    if (limits.fixedMoveTime != 0) limit = std::min<int64_t>(limit, limits.fixedMoveTime);
+    return limit;
+}
+
 bool clockCheckStops(const SearchLimits& limits, const TimeControl& tc, int64_t elapsed,
                      uint64_t nodesSearched, bool stopAfterPonder) {
-    if (!limits.hasLimit() && (elapsed > tc.hardTime - HARD_TIME_MARGIN || stopAfterPonder))
-        return true;
-    if (limits.fixedMoveTime != 0 && elapsed >= limits.fixedMoveTime) return true;
+    if (elapsed >= stopTime(limits, tc)) return true;
+    if (!limits.hasLimit() && stopAfterPonder) return true;
     return limits.nodes != 0 && nodesSearched >= limits.nodes;
 }
 

@@ -39,6 +39,11 @@ void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameS
 // (0 makes every node read it).
 int clockCheckInterval(const SearchLimits& limits);
 
+// Elapsed ms from which the clock ends the search (once it does not ponder),
+// UNPLANNED_TIME when no time limit applies: the hard time of a time-managed or
+// clocked search, and a fixed move time.
+int64_t stopTime(const SearchLimits& limits, const TimeControl& tc);
+
 // The verdict of one clock read on the main search thread (not while pondering):
 // true when the search must stop now.
 bool clockCheckStops(const SearchLimits& limits, const TimeControl& tc, int64_t elapsed,

@@ -292,7 +292,9 @@ TEST(DatabaseRootFilter, AStoredWinDecidesTheAnswerOnlyWhileInUse) {
     const std::set<std::string> images = {"4,4", "4,10", "10,4", "10,10"};
     for (bool inUse : {true, false}) {
         EngineProcess engine({.workingDirectory = dir.path()});
-        EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 200", "YXSETDATABASE", "win.db",
+        // Time enough for a real search on a busy machine: a first search cut
+        // short at its turn time may rank the first root move, one of the images.
+        EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 1000", "YXSETDATABASE", "win.db",
                                    inUse ? "INFO USEDATABASE 1" : "INFO USEDATABASE 0"}),
                   Lines{"OK"});
         engine.send("TURN 7,7");

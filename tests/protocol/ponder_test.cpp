@@ -109,25 +109,23 @@ TEST(Ponder, CommandsThatEndAPonderSearchFindThePonderedStoneGone) {
 
 TEST(Ponder, InfoWhilePonderingIsAppliedWithoutDisturbingThePonderSearch) {
     EngineProcess engine;
-    // No match clock: the depth setting limits the search, and 60 is out of reach.
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIME_LEFT 0", "INFO MAX_DEPTH 60", "PLAY 7,7"}), Lines{"OK"});
+    // No match clock and a turn time out of reach.
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 2000000000", "PLAY 7,7"}), Lines{"OK"});
     // Every other line ends a ponder search, so nothing is exchanged while it runs.
     engine.send("PONDER 8,8");
     std::this_thread::sleep_for(PONDER_TIME);
-    engine.send("INFO MAX_DEPTH 3");
+    engine.send("INFO TIMEOUT_TURN 100");
     // The hit: the ponder search keeps its own limit and goes on until stopped.
     engine.send("TURN 8,8");
     EXPECT_TRUE(engine.silentFor(PONDER_TIME));
     engine.send("YXSTOP");
     Answer answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
-    EXPECT_GT(depthOf(answer.before), 3 + 1);
 
-    // The next search has the new limit (and reports the iteration it did not start).
+    // The next search has the new limit: it answers on its own.
     engine.send("TURN 0,0");
-    answer = readAnswer(engine);
+    answer = readAnswer(engine, 100ms + PONDER_TIME * 5);
     ASSERT_TRUE(answer.move);
-    EXPECT_EQ(depthOf(answer.before), 3 + 1);
     EXPECT_EQ(engine.finish(), 0);
 }
 

@@ -14,8 +14,16 @@ int reportedDepth(int depthLimit) { return depthLimit + 1; }
 
 constexpr Milliseconds LONG_THINK = 300ms;  // a search without a reachable limit is still thinking then
 
-// No match clock and a depth out of reach: the search thinks until YXSTOP.
-const Lines ENDLESS_SEARCH = {"START 15", "INFO TIME_LEFT 0", "INFO MAX_DEPTH 60"};
+// No match clock and a turn time out of reach: the search thinks until YXSTOP.
+const Lines ENDLESS_SEARCH = {"START 15", "INFO TIMEOUT_TURN 2000000000"};
+
+// Time for the engine to wind down beyond its limit: generous, for a busy
+// machine and sanitizer builds. The faults it guards against never answer.
+constexpr Milliseconds WIND_DOWN = 1500ms;
+
+Milliseconds since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - start);
+}
 
 }  // namespace
 
@@ -24,9 +32,9 @@ TEST(SearchMode, CommandsWhileThinkingAreRefusedAndYxStopGetsTheAnswer) {
     ASSERT_EQ(engine.exchange(ENDLESS_SEARCH), Lines{"OK"});
     engine.send("TURN 7,7");
     // exchange() ends at the sync line's own refusal.
-    const Lines refused = engine.exchange({"INFO MAX_DEPTH 3", "START 15", "ABOUT", "TAKEBACK 7,7"});
+    const Lines refused = engine.exchange({"INFO TIMEOUT_TURN 100", "START 15", "ABOUT", "TAKEBACK 7,7"});
     const Lines expected = {
-        "MESSAGE : BAD COMMAND INFO MAX_DEPTH 3 IN SEARCH MODE",
+        "MESSAGE : BAD COMMAND INFO TIMEOUT_TURN 100 IN SEARCH MODE",
         "MESSAGE : BAD COMMAND START 15 IN SEARCH MODE",
         "MESSAGE : BAD COMMAND ABOUT IN SEARCH MODE",
         "MESSAGE : BAD COMMAND TAKEBACK 7,7 IN SEARCH MODE",
@@ -67,12 +75,72 @@ TEST(SearchMode, PonderWaitsForTheSearchButAYxStopBehindItStillEndsIt) {
 
 TEST(SearchMode, YxStopWithoutASearchChangesNothing) {
     EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO MAX_DEPTH 4", "INFO TIME_LEFT 0", "YXSTOP"}), Lines{"OK"});
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300", "YXSTOP"}), Lines{"OK"});
     engine.send("TURN 7,7");
     const Answer answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
-    EXPECT_EQ(depthOf(answer.before), reportedDepth(4));
+    // A stale stop would end the search in its first iterations.
+    EXPECT_GT(depthOf(answer.before), reportedDepth(2));
     EXPECT_EQ(engine.finish(), 0);
+}
+
+TEST(SearchMode, ASpentClockOrALimitOutOfReachStillAnswersWithinTheTurn) {
+    constexpr int TURN_MS = 300;
+    struct Case {
+        const char* name;
+        Lines settings;
+        int bound;  // ms the answer may take, before the wind-down margin
+    } cases[] = {
+        {"TIME_LEFT 10", {"INFO TIME_LEFT 10"}, 0},
+        {"TIME_LEFT 0", {"INFO TIME_LEFT 0"}, 0},
+        {"TIME_LEFT -5", {"INFO TIME_LEFT -5"}, 0},
+        {"TIME_LEFT 0 and a deep MAX_DEPTH", {"INFO TIME_LEFT 0", "INFO MAX_DEPTH 60"}, 0},
+        {"MAX_NODE 50000000", {"INFO MAX_NODE 50000000"}, TURN_MS},
+        {"MAX_NODE 50000000 and a clock", {"INFO TIME_LEFT 100000", "INFO MAX_NODE 50000000"}, TURN_MS},
+    };
+    for (const Case& c : cases) {
+        EngineProcess engine;
+        Lines setUp = {"START 20", "INFO TIMEOUT_TURN " + std::to_string(TURN_MS), "PLAY 10,10", "PLAY 9,10"};
+        setUp.insert(setUp.end(), c.settings.begin(), c.settings.end());
+        ASSERT_EQ(engine.exchange(setUp), Lines{"OK"}) << c.name;
+        const auto start = std::chrono::steady_clock::now();
+        engine.send("TURN 11,11");
+        const Answer answer = readAnswer(engine, Milliseconds(c.bound) + WIND_DOWN);
+        ASSERT_TRUE(answer.move) << c.name << ": no answer within " << c.bound << " ms and the margin";
+        EXPECT_LE(since(start), Milliseconds(c.bound) + WIND_DOWN) << c.name;
+        EXPECT_EQ(engine.finish(), 0) << c.name;
+    }
+}
+
+TEST(SearchMode, EndOrTheEndOfInputStopsAnySearchAndTheEngineExits) {
+    struct Case {
+        const char* name;
+        Lines settings;
+        bool closeInput;  // else END
+    } cases[] = {
+        {"timed, END", {"INFO TIMEOUT_TURN 100000"}, false},
+        {"timed, input closed", {"INFO TIMEOUT_TURN 100000"}, true},
+        {"node-limited, END", {"INFO TIMEOUT_TURN 100000", "INFO MAX_NODE 50000000"}, false},
+        {"node-limited, input closed", {"INFO TIMEOUT_TURN 100000", "INFO MAX_NODE 50000000"}, true},
+    };
+    for (const Case& c : cases) {
+        EngineProcess engine;
+        Lines setUp = {"START 15"};
+        setUp.insert(setUp.end(), c.settings.begin(), c.settings.end());
+        ASSERT_EQ(engine.exchange(setUp), Lines{"OK"}) << c.name;
+        engine.send("TURN 7,7");
+        EXPECT_TRUE(engine.silentFor(LONG_THINK)) << c.name << ": the search is still running";
+        const auto start = std::chrono::steady_clock::now();
+        if (c.closeInput)
+            engine.closeInput();
+        else
+            engine.send("END");
+        // The stopped search still answers with the best move it has.
+        const Answer answer = readAnswer(engine, WIND_DOWN);
+        EXPECT_TRUE(answer.move) << c.name;
+        EXPECT_EQ(engine.waitExit(WIND_DOWN), 0) << c.name;
+        EXPECT_LE(since(start), WIND_DOWN) << c.name;
+    }
 }
 
 TEST(SearchMode, EndWaitsForTheRunningSearchToAnswer) {
@@ -85,12 +153,13 @@ TEST(SearchMode, EndWaitsForTheRunningSearchToAnswer) {
     EXPECT_EQ(engine.remainingOutput(), "");
 }
 
-TEST(SearchMode, MaxDepthAppliesOnlyWithoutAMatchClock) {
+TEST(SearchMode, MaxDepthAppliesOnlyToASpentClock) {
     struct Case {
         const char* name;
         Lines settings;
         bool depthLimited;
     } cases[] = {
+        // A spent clock answers at once: at most the depth limit is reached.
         {"TIME_LEFT 0", {"INFO TIME_LEFT 0", "INFO MAX_DEPTH 2"}, true},
         {"TIME_LEFT 10 leaves no time", {"INFO TIME_LEFT 10", "INFO MAX_DEPTH 2"}, true},
         {"a match clock", {"INFO TIME_LEFT 100000", "INFO TIMEOUT_TURN 300", "INFO MAX_DEPTH 2"}, false},
@@ -105,7 +174,7 @@ TEST(SearchMode, MaxDepthAppliesOnlyWithoutAMatchClock) {
         const Answer answer = readAnswer(engine);
         ASSERT_TRUE(answer.move) << c.name;
         if (c.depthLimited)
-            EXPECT_EQ(depthOf(answer.before), reportedDepth(2)) << c.name;
+            EXPECT_LE(depthOf(answer.before), reportedDepth(2)) << c.name;
         else
             EXPECT_GT(depthOf(answer.before), reportedDepth(2)) << c.name;
         EXPECT_EQ(engine.finish(), 0) << c.name;
@@ -140,7 +209,8 @@ TEST(GuiCommands, YxNBestSetsThePrincipalVariationsAndAlwaysSearches) {
 }
 
 // On an empty board the centre is the only root move: blocking it leaves the
-// search without a move, which it answers with 0,0.
+// search without a move; the answer is then the empty square nearest the
+// centre that is not blocked (scanned by columns: 6,6).
 TEST(GuiCommands, BlockedSquaresAreNotSearched) {
     struct Case {
         const char* name;
@@ -149,16 +219,16 @@ TEST(GuiCommands, BlockedSquaresAreNotSearched) {
         MovePoint answer;
     } cases[] = {
         {"nothing blocked", {}, {}, {7, 7}},
-        {"the centre blocked", {"YXBLOCK", "7,7", "DONE"}, {}, {0, 0}},
-        {"the list survives START", {"YXBLOCK", "7,7", "DONE", "START 15"}, {"OK"}, {0, 0}},
+        {"the centre blocked", {"YXBLOCK", "7,7", "DONE"}, {}, {6, 6}},
+        {"the list survives START", {"YXBLOCK", "7,7", "DONE", "START 15"}, {"OK"}, {6, 6}},
         {"one undo removes every copy", {"YXBLOCK", "7,7", "7,7", "DONE", "YXBLOCKUNDO", "7,7", "DONE"}, {}, {7, 7}},
-        {"undo of another square", {"YXBLOCK", "7,7", "DONE", "YXBLOCKUNDO", "7,8", "DONE"}, {}, {0, 0}},
+        {"undo of another square", {"YXBLOCK", "7,7", "DONE", "YXBLOCKUNDO", "7,8", "DONE"}, {}, {6, 6}},
         {"reset", {"YXBLOCK", "7,7", "1,1", "DONE", "YXBLOCKRESET"}, {}, {7, 7}},
-        {"squares off the board are skipped", {"YXBLOCK", "15,7", "-1,7", "4294967303,7", "7,7", "DONE"}, {}, {0, 0}},
+        {"squares off the board are skipped", {"YXBLOCK", "15,7", "-1,7", "4294967303,7", "7,7", "DONE"}, {}, {6, 6}},
         {"a malformed line ends the block",
          {"YXBLOCK", "7", "7,7", "DONE"}, {"ERROR x,y or DONE expected after YXBLOCK", "UNKNOWN 7,7", "UNKNOWN DONE"}, {7, 7}},
         {"the same message for YXBLOCKUNDO",
-         {"YXBLOCK", "7,7", "DONE", "YXBLOCKUNDO", "7,7,7", "DONE"}, {"ERROR x,y or DONE expected after YXBLOCK", "UNKNOWN DONE"}, {0, 0}},
+         {"YXBLOCK", "7,7", "DONE", "YXBLOCKUNDO", "7,7,7", "DONE"}, {"ERROR x,y or DONE expected after YXBLOCK", "UNKNOWN DONE"}, {6, 6}},
     };
     for (const Case& c : cases) {
         EngineProcess engine;

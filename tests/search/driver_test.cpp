@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "search/answer.h"
 #include "support/recording_host.h"
 #include "search/reductions.h"
 #include "support/search_test_util.h"
@@ -157,7 +158,7 @@ TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
     EXPECT_EQ(main().finishedDepth, 2);
 }
 
-TEST_F(DriverTest, FiveOnTheBoardAnswersMoveZero) {
+TEST_F(DriverTest, FiveOnTheBoardStillAnswersAnEmptySquareThroughAHost) {
     const std::vector<std::string> rows = {
         ".........", ".ooooo...", ".........", "..x.x.x..", ".........",
         "..x...x..", ".........", ".........", ".........",
@@ -165,9 +166,15 @@ TEST_F(DriverTest, FiveOnTheBoardAnswersMoveZero) {
     auto pos = positionFrom(rows, OWN, OWN);
     RecordingHost host;
     searchToEnd(*pos, depthLimit(5), &host);
-    EXPECT_EQ(host.answer, NO_MOVE);
+    // No root move and no search, but an engine that must answer plays a legal square.
+    EXPECT_NE(host.answer, NO_MOVE);
+    EXPECT_TRUE(isPlayableBy(*pos, host.answer, OWN)) << host.answer;
     EXPECT_EQ(main().rootCandidates[0].score, -SCORE_INFINITE);
     EXPECT_EQ(main().iterationDepth, 0);
+
+    // Without a host (the swap chain) nothing is made up: the chain ends on NO_MOVE.
+    searchToEnd(*pos, depthLimit(5), nullptr);
+    EXPECT_EQ(main().rootCandidates[0].pv[0], NO_MOVE);
 }
 
 TEST_F(DriverTest, AnswersThroughTheHostInOrder) {

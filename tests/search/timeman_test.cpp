@@ -102,6 +102,35 @@ TEST(ClockCheck, StopsOnTheLimitThatApplies) {
     nodeLimited.nodes = 5000;
     EXPECT_FALSE(clockCheckStops(nodeLimited, tc, 5000, 4999, false));
     EXPECT_TRUE(clockCheckStops(nodeLimited, tc, 0, 5000, false));
+
+    // A manager's clock binds depth- and node-limited searches too.
+    for (SearchLimits clocked : {depthLimited, nodeLimited}) {
+        clocked.clocked = true;
+        EXPECT_FALSE(clockCheckStops(clocked, tc, 990, 0, false));
+        EXPECT_TRUE(clockCheckStops(clocked, tc, 991, 0, false));
+    }
+}
+
+TEST(TimeManagement, StopTimeIsWhereTheClockCheckStops) {
+    TimeControl tc;
+    tc.hardTime = 1000;
+    SearchLimits timed;
+    EXPECT_EQ(stopTime(timed, tc), 991);
+    SearchLimits depthLimited;
+    depthLimited.depth = 3;
+    EXPECT_EQ(stopTime(depthLimited, tc), UNPLANNED_TIME) << "no clock: nothing to watch";
+    depthLimited.clocked = true;
+    EXPECT_EQ(stopTime(depthLimited, tc), 991);
+    SearchLimits fixedTime;
+    fixedTime.fixedMoveTime = 200;
+    EXPECT_EQ(stopTime(fixedTime, tc), 200);
+    // A spent clock plans 1 ms: the first clock read ends the search.
+    TimeControl spent;
+    SearchLimits noTime;
+    noTime.clocked = true;
+    planTime(spent, noTime, 10, 0, false);
+    EXPECT_LE(stopTime(noTime, spent), 0);
+    EXPECT_EQ(stopTime(SearchLimits{}, TimeControl{}), UNPLANNED_TIME) << "before the plan";
 }
 
 struct DecisionCase {
