@@ -43,7 +43,7 @@ void handleStart(Game& game, const CommandInput& input) {
         writeReply("ERROR size of the board");
         return;
     }
-    resetScoreTrend();
+    resetScoreTrend(game);
 }
 
 void handleRectStart(Game& game, const CommandInput& input) {
@@ -53,7 +53,7 @@ void handleRectStart(Game& game, const CommandInput& input) {
         return;
     }
     newBoard(game, uint32_t(sizes[0]), uint32_t(sizes[1]));
-    resetScoreTrend();
+    resetScoreTrend(game);
 }
 
 void handleRestart(Game& game, const CommandInput&) {
@@ -61,13 +61,13 @@ void handleRestart(Game& game, const CommandInput&) {
         std::lock_guard lock(game.positionMutex);
         game.position->reset();
     }
-    resetScoreTrend();
+    resetScoreTrend(game);
     writeReply("OK");
 }
 
 void handleBegin(Game& game, const CommandInput&) {
     setRestrictedSide(game, OWN);
-    resetScoreTrend();
+    resetScoreTrend(game);
     beginSearch(game, false);
 }
 
@@ -96,7 +96,7 @@ void handleTakeback(Game& game, const CommandInput& input) {
 
 void handleBoard(Game& game, const CommandInput&) {
     readBoardBlock(game);
-    resetScoreTrend();
+    resetScoreTrend(game);
     beginSearch(game, false);
 }
 

@@ -81,7 +81,7 @@ void handleYxBlockReset(Game& game, const CommandInput&) { game.settings.blockLi
 
 void handleYxBoard(Game& game, const CommandInput&) {
     readBoardBlock(game);
-    resetScoreTrend();
+    resetScoreTrend(game);
     game.position->refreshArea();
 }
 

@@ -40,7 +40,7 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
 void beginSearch(Game& game, bool ponder) {
     SearchLimits limits = searchLimitsFor(game.settings, nowMs());
     limits.gameStartCount = int32_t(game.gameStartCount);
-    limits.yxMode = game.yxMode;
+    game.host.setYxMode(game.yxMode);
     threadPool.beginSearch(*game.position, limits, &game.host, ponder);
 }
 
@@ -79,9 +79,9 @@ void awaitSearchIdleUnlessStopped(Game& game) {
     threadPool.awaitSearchEnd();
 }
 
-void resetScoreTrend() {
+void resetScoreTrend(Game& game) {
     threadPool.awaitSearchEnd();
-    threadPool.mainThread().resetScoreTrend();
+    game.mood.reset();
 }
 
 }  // namespace vostrel

@@ -37,6 +37,6 @@ void awaitSearchIdle();
 void awaitSearchIdleUnlessStopped(Game& game);
 
 // Forgets the score trend of the last game (mood messages).
-void resetScoreTrend();
+void resetScoreTrend(Game& game);
 
 }  // namespace vostrel

@@ -38,7 +38,6 @@ void startPass(const Game& game, const Position& board, int passes) {
     for (const std::unique_ptr<SearchThread>& thread : threadPool.threads) thread->statistics->clear();
     SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
     limits.gameStartCount = int32_t(game.gameStartCount);
-    limits.yxMode = game.yxMode;
     // No host: nothing is written, no ponder line is queued, no database is read.
     threadPool.beginSearch(board, limits, nullptr, false);
 }

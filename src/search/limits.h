@@ -24,7 +24,6 @@ struct SearchLimits {
     int32_t untimed = 0;         // search until stopped
     int64_t startTime = 0;       // ms on the monotonic clock; all elapsed times count from here
     int32_t gameStartCount = 0;  // stones that stood when the game began (a BOARD block's)
-    bool yxMode = false;         // the board GUI drives the game: its notation, realtime lines
     // The search answers to a clock: its hard time ends it even under a depth
     // or node limit.
     bool clocked = false;

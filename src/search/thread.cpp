@@ -84,7 +84,6 @@ void ThreadPool::resizePool(int count, uint64_t pvCount) {
     }
     if (count != 0) {
         auto main = std::make_unique<SearchThread>(0);
-        main->resetScoreTrend();
         main->host = nullptr;
         main->launch();
         threads.push_back(std::move(main));

@@ -14,7 +14,6 @@
 #include "board/position.h"
 #include "search/deadline_watch.h"
 #include "search/limits.h"
-#include "search/report.h"
 #include "search/score.h"
 #include "search/search_stack.h"
 #include "search/timeman.h"
@@ -75,11 +74,7 @@ public:
     int previousScore = SCORE_INFINITE;        // score of the last chosen move
     double lastTimeFactor = 1.0;
     int bestMoveStableSince = 0;
-    MoodState mood;                            // survives the moves of one game
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
-
-    // Forgets the scores of earlier moves: a new game starts.
-    void resetScoreTrend() { mood.reset(); }
 
     // Starts the OS thread and returns once it sleeps in its idle loop.
     void launch();
