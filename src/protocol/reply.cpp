@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "frame/logger.h"
+
 namespace vostrel {
 
 namespace {
@@ -21,6 +23,11 @@ std::mutex outputMutex;
 }  // namespace
 
 void writeLine(std::string_view line) {
+    logOutputLine(line);
+    writeUnloggedLine(line);
+}
+
+void writeUnloggedLine(std::string_view line) {
     std::string text;
     text.reserve(line.size() + 1);
     text += line;

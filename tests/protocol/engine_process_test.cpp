@@ -106,13 +106,12 @@ TEST(EngineStartup, InputClosedBeforeStartUpEndsTheEngine) {
     EXPECT_EQ(engine.remainingOutput(), "");
 }
 
-TEST(EngineStartup, CreatesTheLogDirectoryInAnEmptyWorkingDirectory) {
+TEST(EngineStartup, LeavesTheWorkingDirectoryAloneWhenNothingIsLogged) {
     TempDir dir;
     EngineProcess engine({.workingDirectory = dir.path()});
     EXPECT_EQ(engine.exchange({"ABOUT"}), Lines{about()});
     EXPECT_EQ(engine.finish(), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "log"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "log"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(EngineStartup, CommandLineOptionsLeaveTheProtocolAlone) {
