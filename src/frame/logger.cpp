@@ -13,7 +13,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "protocol/reply.h"
 
 namespace vostrel {
 
@@ -111,9 +110,12 @@ void logText(int level, const std::string& text) {
 }
 
 void appendToLogFile(const std::string& line) {
-    // Console colours would go with the echo; a pipe to the manager has none.
-    if (echoOn && !line.empty())
-        writeUnloggedLine(std::string_view(line).substr(0, line.size() - (line.back() == '\n')));
+    // The echo goes to standard error: standard output carries the protocol,
+    // and an entry may be written while a reply holds the output lock.
+    if (echoOn) {
+        const ssize_t echoed = ::write(STDERR_FILENO, line.data(), line.size());
+        (void)echoed;
+    }
     std::lock_guard<std::mutex> lock(fileMutex);
     if (directoryUnusable) return;
     const std::string path = filePathIn(logDirectory);

@@ -34,7 +34,8 @@ void logEntry(int level, const char* file, unsigned line, const char* function, 
     __attribute__((format(printf, 5, 6)));
 // An entry without a source location; written whatever the level.
 void logText(int level, const std::string& text);
-// Appends a finished line to today's file (and echoes it when echo is on).
+// Appends a finished line to today's file (and echoes it to standard error when
+// echo is on).
 void appendToLogFile(const std::string& line);
 // Today's log file: the directory followed by the local date and ".txt".
 std::string logFilePath();

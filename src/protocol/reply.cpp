@@ -23,16 +23,13 @@ std::mutex outputMutex;
 }  // namespace
 
 void writeLine(std::string_view line) {
-    logOutputLine(line);
-    writeUnloggedLine(line);
-}
-
-void writeUnloggedLine(std::string_view line) {
     std::string text;
     text.reserve(line.size() + 1);
     text += line;
     text += '\n';
     std::lock_guard<std::mutex> lock(outputMutex);
+    // Under the same lock, so that the log has both threads' lines in the order written.
+    logOutputLine(line);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

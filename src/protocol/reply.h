@@ -11,8 +11,6 @@ namespace vostrel {
 // Lines from the main thread and the search thread never interleave. At
 // DEBUG the line is logged too (and an ERROR line at every level).
 void writeLine(std::string_view line);
-// The same without the log entry: for the log's own echo.
-void writeUnloggedLine(std::string_view line);
 
 namespace detail {
 
