@@ -5,6 +5,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/reply.h"
+#include "timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -13,7 +14,7 @@ namespace {
 
 // How soon the engine must end once its input has ended, counted from a moment
 // when start-up (table building included) is over.
-constexpr Milliseconds EXIT_DEADLINE = 1000ms;
+constexpr Milliseconds EXIT_DEADLINE = EXIT_TIME;
 
 // Returns once the engine has finished starting and reads its input.
 void waitUntilReady(EngineProcess& engine) { ASSERT_EQ(engine.exchange({}), Lines{}); }

@@ -6,6 +6,7 @@
 
 #include "protocol/engine_process.h"
 #include "protocol/protocol_session.h"
+#include "timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -13,6 +14,7 @@ using namespace vostrel::test;
 namespace {
 
 constexpr Milliseconds PONDER_TIME = 300ms;  // the ponder search runs this long before the TURN
+constexpr Milliseconds HIT_TURN_TIME = 400ms;
 
 // An empty square of a 15 x 15 board holding `stones`, far from the centre first.
 MovePoint emptySquareBesides(const std::vector<MovePoint>& stones, MovePoint avoid) {
@@ -31,7 +33,8 @@ MovePoint emptySquareBesides(const std::vector<MovePoint>& stones, MovePoint avo
 
 TEST(Ponder, TheEnginePondersOnItsExpectedReplyAndHitsAndMissesKeepTheBoard) {
     EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 400", "INFO TIME_LEFT 1000000", "INFO PONDERING 1"}),
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(HIT_TURN_TIME.count()),
+                               "INFO TIME_LEFT 1000000", "INFO PONDERING 1"}),
               Lines{"OK"});
     std::vector<MovePoint> stones = {{7, 7}};
     engine.send("TURN 7,7");
@@ -48,7 +51,8 @@ TEST(Ponder, TheEnginePondersOnItsExpectedReplyAndHitsAndMissesKeepTheBoard) {
     engine.send("TURN " + moveText(*expected));
     answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
-    EXPECT_LT(std::chrono::steady_clock::now() - hitSent, 400ms);
+    // A sanitizer build can be slower to react than the turn time is long.
+    if (!SANITIZED_BUILD) EXPECT_LT(std::chrono::steady_clock::now() - hitSent, HIT_TURN_TIME);
     stones.push_back(*expected);
     stones.push_back(*answer.move);
     const std::optional<MovePoint> expectedNext = expectedReplyOf(answer.before);
@@ -145,6 +149,6 @@ TEST(Ponder, EndWhilePonderingEndsWithoutAnAnswer) {
     engine.send("PONDER 8,8");
     std::this_thread::sleep_for(50ms);
     engine.send("END");
-    EXPECT_EQ(engine.waitExit(2000ms), 0);
+    EXPECT_EQ(engine.waitExit(EXIT_TIME), 0);
     EXPECT_EQ(engine.remainingOutput(), "");
 }

@@ -12,6 +12,7 @@
 #include "search/thread.h"
 #include "search/text_match.h"
 #include "search/tt.h"
+#include "timing.h"
 
 using namespace vostrel;
 using vostrel::testing::positionFrom;
@@ -97,8 +98,9 @@ TEST_F(DriverTest, SingleLegalMoveStopsAfterOneIteration) {
 
 TEST_F(DriverTest, TurnTimeBoundsTheSearch) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, 1000));
-    EXPECT_LE(ms, 1030);
+    constexpr int32_t TURN_MS = 1000;
+    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, TURN_MS));
+    EXPECT_LE(ms, TURN_MS + vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(ms, 100);  // the plan gives this move a real share of the turn
     EXPECT_GT(main().finishedDepth, 0);
 }
@@ -115,7 +117,7 @@ TEST_F(DriverTest, StopFlagEndsAnUntimedSearchAtOnce) {
     const int64_t stopAt = nowMs();
     threadPool.requestStop();
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - stopAt, 50);
+    EXPECT_LE(nowMs() - stopAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_EQ(host.answer, main().rootCandidates[0].pv[0]);
 }
 
@@ -129,7 +131,7 @@ TEST_F(DriverTest, PonderSearchWaitsForTheHitThenEndsOnTime) {
     const int64_t hitAt = nowMs();
     main().ponder.exchange(false);  // the ponder hit; the turn time is long gone
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - hitAt, 50);
+    EXPECT_LE(nowMs() - hitAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(hitAt - limits.startTime, 400);
 }
 
