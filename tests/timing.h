@@ -21,6 +21,10 @@ constexpr bool SANITIZED_BUILD = false;
 // search, the output, and a scheduler that runs other builds beside it.
 constexpr std::chrono::milliseconds ANSWER_LATENESS = SANITIZED_BUILD ? 1500ms : 250ms;
 
+// How many times longer a search takes in a sanitizer build to reach the same
+// depth: a test that expects a depth within some time gives it this factor.
+constexpr int SEARCH_SLOWDOWN = SANITIZED_BUILD ? 10 : 1;
+
 // How long the engine may take to end after END or the end of its input. The
 // sanitizers add their own work at exit (leak check, reports).
 constexpr std::chrono::milliseconds EXIT_TIME = SANITIZED_BUILD ? 4000ms : 1000ms;

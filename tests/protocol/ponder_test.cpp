@@ -116,12 +116,14 @@ TEST(Ponder, InfoWhilePonderingIsAppliedWithoutDisturbingThePonderSearch) {
     // No match clock: the depth setting limits the search, and 60 is out of reach.
     ASSERT_EQ(engine.exchange({"START 15", "INFO TIME_LEFT 0", "INFO MAX_DEPTH 60", "PLAY 7,7"}), Lines{"OK"});
     // Every other line ends a ponder search, so nothing is exchanged while it runs.
+    // Long enough for the search to get past depth 4.
+    const Milliseconds ponderTime = PONDER_TIME * SEARCH_SLOWDOWN;
     engine.send("PONDER 8,8");
-    std::this_thread::sleep_for(PONDER_TIME);
+    std::this_thread::sleep_for(ponderTime);
     engine.send("INFO MAX_DEPTH 3");
     // The hit: the ponder search keeps its own limit and goes on until stopped.
     engine.send("TURN 8,8");
-    EXPECT_TRUE(engine.silentFor(PONDER_TIME));
+    EXPECT_TRUE(engine.silentFor(ponderTime));
     engine.send("YXSTOP");
     Answer answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
