@@ -52,7 +52,9 @@ TEST(Ponder, TheEnginePondersOnItsExpectedReplyAndHitsAndMissesKeepTheBoard) {
     answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
     // A sanitizer build can be slower to react than the turn time is long.
-    if (!SANITIZED_BUILD) EXPECT_LT(std::chrono::steady_clock::now() - hitSent, HIT_TURN_TIME);
+    if (!SANITIZED_BUILD) {
+        EXPECT_LT(std::chrono::steady_clock::now() - hitSent, HIT_TURN_TIME);
+    }
     stones.push_back(*expected);
     stones.push_back(*answer.move);
     const std::optional<MovePoint> expectedNext = expectedReplyOf(answer.before);
