@@ -87,7 +87,8 @@ TEST(InfoEngine, WithoutTimeLeftTheTurnTimeBoundsTheSearch) {
 }
 
 TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
-    constexpr Milliseconds TURN = 200ms;
+    // Long enough for the first answer to come with an expected reply to ponder on.
+    constexpr Milliseconds TURN = 200ms * SEARCH_SLOWDOWN;
     // Longer than a fresh search of one turn can take, so that the two cases
     // below stay apart however slow the build.
     constexpr Milliseconds PONDER_TIME = TURN + ANSWER_LATENESS + 250ms;
