@@ -93,7 +93,8 @@ TEST_F(DriverTest, SingleLegalMoveStopsAfterOneIteration) {
     const int64_t ms = searchToEnd(*pos, gameClock(1000000, 100000));
     EXPECT_EQ(main().finishedDepth, 1);
     EXPECT_EQ(squareOfMove(main().rootCandidates[0].pv[0]), squareOf(7, 7));
-    EXPECT_LT(ms, 1000);
+    // One iteration, far from the 100 s turn time.
+    EXPECT_LT(ms, 1000 * vostrel::test::SEARCH_SLOWDOWN);
 }
 
 TEST_F(DriverTest, TurnTimeBoundsTheSearch) {
