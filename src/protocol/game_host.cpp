@@ -3,13 +3,32 @@
 #include <mutex>
 #include <string>
 
+#include "frame/logger.h"
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/game.h"
 #include "protocol/game_moves.h"
 #include "protocol/reply.h"
+#include "search/report.h"
+#include "search/thread.h"
+#include "search/timeman.h"
 
 namespace vostrel {
+
+namespace {
+
+// One INFO entry per answer, the first thing to read when a game was lost.
+// answerReady runs on the main search thread, whose state is read here.
+void logAnswer(Square s) {
+    if (logLevel() > INFO_LEVEL) return;
+    const SearchThread& main = threadPool.mainThread();
+    const std::string score = formatScore(main.rootCandidates.empty() ? 0 : main.rootCandidates[0].score);
+    VOSTREL_LOG(INFO_LEVEL, "answer %u,%u depth %d ev %s nodes %llu time %lld ms", xOf(s), yOf(s),
+                main.iterationDepth, score.c_str(), static_cast<unsigned long long>(threadPool.nodesSearched()),
+                static_cast<long long>(nowMs() - main.limits.startTime));
+}
+
+}  // namespace
 
 void GameHost::setSearching(bool on) { game_.searching.exchange(on); }
 
@@ -47,6 +66,7 @@ void GameHost::answerReady(Move move, Move expectedReply) {
         const Square reply = squareOfMove(expectedReply);
         injectLines(game_, "ponder " + std::to_string(xOf(reply)) + "," + std::to_string(yOf(reply)));
     }
+    logAnswer(s);  // before `searching` falls: the next command may start a search
     game_.searching.exchange(false);
     writeReply(xOf(s), ",", yOf(s));
 }
