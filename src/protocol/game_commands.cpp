@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "frame/logger.h"
 #include "protocol/game_moves.h"
 #include "protocol/handlers.h"
 #include "protocol/reply.h"
@@ -26,6 +27,7 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
         game.settings.boardWidth = width;
         game.settings.boardHeight = height;
     }
+    VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
     writeReply("OK");
 }
 
@@ -61,11 +63,13 @@ void handleRestart(Game& game, const CommandInput&) {
         std::lock_guard lock(game.positionMutex);
         game.position->reset();
     }
+    VOSTREL_LOG(INFO_LEVEL, "game restarted");
     resetScoreTrend(game);
     writeReply("OK");
 }
 
 void handleBegin(Game& game, const CommandInput&) {
+    VOSTREL_LOG(INFO_LEVEL, "the engine moves first");
     setRestrictedSide(game, OWN);
     resetScoreTrend(game);
     beginSearch(game, false);
@@ -76,6 +80,7 @@ void handleTurn(Game& game, const CommandInput& input) {
         // A game begun with START and the first player's stone: the manager's
         // player moved first and is the restricted side.
         if (game.position->moveCount == 0) setRestrictedSide(game, OPPONENT);
+        VOSTREL_LOG(INFO_LEVEL, "opponent %u,%u", move->x, move->y);
         putOpponentMove(game, move->x, move->y);
     }
     beginSearch(game, false);
@@ -96,6 +101,7 @@ void handleTakeback(Game& game, const CommandInput& input) {
 
 void handleBoard(Game& game, const CommandInput&) {
     readBoardBlock(game);
+    VOSTREL_LOG(INFO_LEVEL, "position of %llu stones", static_cast<unsigned long long>(game.position->moveCount));
     resetScoreTrend(game);
     beginSearch(game, false);
 }

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string>
 
+#include "frame/logger.h"
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/game.h"
@@ -16,6 +17,15 @@ namespace {
 
 // Mood comments only once the search went past its first plies.
 constexpr int MOOD_MIN_DEPTH = 3;
+
+// One INFO entry per answer, the first thing to read when a game was lost.
+void logAnswer(Square s, const SearchAnswer& answer) {
+    if (logLevel() > INFO_LEVEL) return;
+    const std::string score = formatScore(answer.score);
+    VOSTREL_LOG(INFO_LEVEL, "answer %u,%u depth %d ev %s nodes %llu time %lld ms", xOf(s), yOf(s), answer.depth,
+                score.c_str(), static_cast<unsigned long long>(answer.report.nodes),
+                static_cast<long long>(answer.report.elapsed));
+}
 
 }  // namespace
 
@@ -52,7 +62,7 @@ void GameHost::searchEnded(const SearchAnswer& answer) {
         if (!mood.empty()) writeLine(mood);
     }
     writeLine("MESSAGE " + iterationText(answer.report, yxMode_));
-    answerReady(answer.move, answer.expectedReply);
+    answerReady(answer);
     // A made-up answer has no search result behind it.
     if (answer.ranked) StoreSearchResult(game_, answer);
 }
@@ -64,7 +74,9 @@ void GameHost::ponderSearchEnded() {
     game_.pondering.exchange(false);
 }
 
-void GameHost::answerReady(Move move, Move expectedReply) {
+void GameHost::answerReady(const SearchAnswer& answer) {
+    const Move move = answer.move;
+    const Move expectedReply = answer.expectedReply;
     if (move == NO_MOVE) {
         game_.searching.exchange(false);
         writeReply("ERROR no empty square left to play");
@@ -79,6 +91,7 @@ void GameHost::answerReady(Move move, Move expectedReply) {
         const Square reply = squareOfMove(expectedReply);
         injectLines(game_, "ponder " + std::to_string(xOf(reply)) + "," + std::to_string(yOf(reply)));
     }
+    logAnswer(s, answer);  // before `searching` falls: the next command may start a search
     game_.searching.exchange(false);
     writeReply(xOf(s), ",", yOf(s));
 }

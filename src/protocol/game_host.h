@@ -29,7 +29,7 @@ public:
 
 private:
     void ponderSearchEnded();
-    void answerReady(Move move, Move expectedReply);
+    void answerReady(const SearchAnswer& answer);
 
     Game& game_;
     bool yxMode_ = false;

@@ -228,6 +228,9 @@ struct RandomGame {
     int steps;
 };
 
+// What GoogleTest shows for the parameter: its name, not its bytes.
+void PrintTo(const RandomGame& g, std::ostream* out) { *out << g.name; }
+
 class RandomGames : public ::testing::TestWithParam<RandomGame> {};
 
 TEST_P(RandomGames, IncrementalStateMatchesRebuild) {

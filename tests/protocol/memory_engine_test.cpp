@@ -118,7 +118,9 @@ TEST(MemoryEngine, AbsurdMemoryRequestsAreCutToTheMachinesMemory) {
         ASSERT_EQ(reply.size(), c.hashSizeReply ? 2u : 1u);
         const std::string& note = reply.back();
         const uint64_t granted = numberAfter(note, cut);
-        if (c.hashSizeReply) EXPECT_EQ(reply[0], "MESSAGE INFO HASH_SIZE " + std::to_string(granted));
+        if (c.hashSizeReply) {
+            EXPECT_EQ(reply[0], "MESSAGE INFO HASH_SIZE " + std::to_string(granted));
+        }
         EXPECT_GT(granted, 0u) << note;
         EXPECT_TRUE(note.starts_with(cut + std::to_string(granted) + " bytes: what " +
                                      std::to_string(LIMIT / 2) + " bytes usable of this machine's " +

@@ -12,6 +12,7 @@
 #include "support/search_test_util.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using vostrel::test::positionFrom;
@@ -91,13 +92,15 @@ TEST_F(DriverTest, SingleLegalMoveStopsAfterOneIteration) {
     const int64_t ms = searchToEnd(*pos, gameClock(1000000, 100000));
     EXPECT_EQ(main().finishedDepth, 1);
     EXPECT_EQ(squareOfMove(main().rootCandidates[0].pv[0]), squareOf(7, 7));
-    EXPECT_LT(ms, 1000);
+    // One iteration, far from the 100 s turn time.
+    EXPECT_LT(ms, 1000 * vostrel::test::SEARCH_SLOWDOWN);
 }
 
 TEST_F(DriverTest, TurnTimeBoundsTheSearch) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, 1000));
-    EXPECT_LE(ms, 1030);
+    constexpr int32_t TURN_MS = 1000;
+    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, TURN_MS));
+    EXPECT_LE(ms, TURN_MS + vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(ms, 100);  // the plan gives this move a real share of the turn
     EXPECT_GT(main().finishedDepth, 0);
 }
@@ -114,7 +117,7 @@ TEST_F(DriverTest, StopFlagEndsAnUntimedSearchAtOnce) {
     const int64_t stopAt = nowMs();
     threadPool.requestStop();
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - stopAt, 50);
+    EXPECT_LE(nowMs() - stopAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_EQ(host.answer, main().rootCandidates[0].pv[0]);
 }
 
@@ -128,7 +131,7 @@ TEST_F(DriverTest, PonderSearchWaitsForTheHitThenEndsOnTime) {
     const int64_t hitAt = nowMs();
     main().ponder.exchange(false);  // the ponder hit; the turn time is long gone
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - hitAt, 50);
+    EXPECT_LE(nowMs() - hitAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(hitAt - limits.startTime, 400);
 }
 
