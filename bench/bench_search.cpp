@@ -64,7 +64,7 @@ struct BenchSetup {
         initComboTable();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(uint64_t(64) << 20);
-        threadPool.resizePool(1, 1);
+        threadPool.resizePool(1);
         for (const Opening& o : OPENINGS) positions.push_back(midGamePosition(o));
     }
     std::vector<std::unique_ptr<Position>> positions;

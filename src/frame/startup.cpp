@@ -123,17 +123,19 @@ int startEngine(int argc, char** argv) {
     initPatternTables();
     initComboTable();
     // The pool never holds more than one search thread; negative requests count as one.
-    threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
+    threadPool.resizePool(options.threads);
+    const uint64_t multiPV = uint64_t(std::max(options.multiPv, 1));
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
     transpositionTable.faultIn();
 
     if (options.bench) {
-        RunBenchmark();  // standard input is never read
+        runBenchmark(multiPV);  // standard input is never read
         return EXIT_SUCCESS;
     }
 
     {
         Game game;
+        game.settings.multiPV = multiPV;
         if (options.pondering) injectLines(game, "info pondering 1");
         if (options.databasePath) OpenDatabase(game, *options.databasePath);
         runLoop(game);

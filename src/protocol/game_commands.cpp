@@ -24,8 +24,6 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
         std::lock_guard lock(game.positionMutex);
         game.gameStartCount = 0;
         game.position = std::move(fresh);
-        game.settings.boardWidth = width;
-        game.settings.boardHeight = height;
     }
     VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
     writeReply("OK");

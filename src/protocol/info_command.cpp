@@ -134,7 +134,7 @@ void applyInfo(Game& game, std::string_view args) {
         }
         case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;
         case InfoKey::THREAD_NUM:
-            threadPool.resizePool(SEARCH_THREADS, threadPool.multiPV);
+            threadPool.resizePool(SEARCH_THREADS);
             // A fresh search thread has always come with a fresh score trend.
             game.mood.reset();
             break;

@@ -15,8 +15,6 @@ namespace {
 
 constexpr auto STOP_WATCH_INTERVAL = std::chrono::milliseconds(1);
 
-int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
-
 }  // namespace
 
 SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
@@ -30,6 +28,7 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
     limits.overhead = int32_t(settings.timeoutMatch / 1024);
     limits.expectedLength = EXPECTED_GAME_LENGTH;
     limits.nodes = settings.maxNodes;
+    limits.multiPV = settings.multiPV;
     limits.startTime = now;
     // The turn time and the clock bind every search, depth- or node-limited too.
     limits.clocked = true;

@@ -23,8 +23,6 @@ namespace vostrel {
 
 namespace {
 
-int32_t lessClockMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
-
 void placeStoneOfBlock(Game& game, int64_t x, int64_t y) {
     // The stones alternate from the empty board: opponent, own, opponent, ...
     if (game.position->moveCount % 2 == 1) putOwnMove(game, x, y);
@@ -116,8 +114,9 @@ void proposeOpening(Game& game, RandomGenerator& random) {
 
 SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t now) {
     SearchLimits limits;
-    limits.time = lessClockMargin(effectiveTimeLeft(settings));
-    limits.turnTime = lessClockMargin(int64_t(settings.timeoutTurn) / (passes + 1));
+    limits.time = clockLessMargin(effectiveTimeLeft(settings));
+    limits.turnTime = clockLessMargin(int64_t(settings.timeoutTurn) / (passes + 1));
+    limits.multiPV = settings.multiPV;
     limits.startTime = now;
     return limits;
 }

@@ -29,7 +29,7 @@ constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
 constexpr int64_t MIN_WATCHED_TIME = 5;
 
 size_t multiPVCount(const SearchThread& t) {
-    return size_t(std::min<uint64_t>(threadPool.multiPV, t.rootCandidates.size()));
+    return size_t(std::min<uint64_t>(t.limits.multiPV, t.rootCandidates.size()));
 }
 
 bool stopped() { return threadPool.stopRequested(); }

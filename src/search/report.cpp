@@ -9,7 +9,7 @@ namespace vostrel {
 
 IterationReport iterationReport(const SearchThread& main, int depth, int alpha, int beta) {
     IterationReport report;
-    report.lineCount = size_t(std::min<uint64_t>(threadPool.multiPV, main.rootCandidates.size()));
+    report.lineCount = size_t(std::min<uint64_t>(main.limits.multiPV, main.rootCandidates.size()));
     report.selectiveDepth = main.maxPlyReached;
     report.nodes = threadPool.nodesSearched();
     report.elapsed = nowMs() - main.limits.startTime;

@@ -10,6 +10,7 @@
 #include "movegen/candidate_moves.h"
 #include "search/evaluate.h"
 #include "search/host.h"
+#include "search/search_common.h"
 
 namespace vostrel {
 
@@ -26,13 +27,9 @@ bool allows(const std::vector<Move>& allowed, Move m) {
     });
 }
 
-// Score of a root move from the threat check of the position it leads to, seen
-// from the root's side to move: v > 0 means the opponent (now to move) wins.
-int provenScore(int distance) {
-    if (distance > 0) return distance - SCORE_NONE;
-    if (distance < 0) return distance + SCORE_NONE;
-    return 0;
-}
+// Score of a root move from the threat check of the position it leads to
+// (distance > 0: the opponent, now to move, wins), seen from the root's side to move.
+int rootMoveScore(int distance) { return distance == 0 ? 0 : -provenScore(distance, 0); }
 
 }  // namespace
 
@@ -72,7 +69,7 @@ void filterRootCandidates(Position& pos, std::vector<RootCandidate>& candidates,
                  .second) {
             rc.duplicate = true;
         } else {
-            rc.score = provenScore(threatCheck(pos));
+            rc.score = rootMoveScore(threatCheck(pos));
             if (rc.score <= 0 && host) {
                 // Stored values are for the side to move there: the opponent.
                 const KnownResult known = host->knownResult(pos);

@@ -108,7 +108,7 @@ public:
     void clearStop() { stop.exchange(false); }
 
     // Rebuilds the threads: any nonzero count gives one thread, 0 none.
-    void resizePool(int count, uint64_t multiPV);
+    void resizePool(int count);
     // Waits for the previous search, copies the position and the limits into the
     // threads, prepares the root moves and wakes the main thread; returns at once.
     // `host` is the Game behind the search (null: no output, no database).
@@ -126,7 +126,6 @@ public:
     std::atomic<bool> stop{false};
     // Raises `stop` at the main thread's time limit, whatever the nodes cost.
     DeadlineWatch deadlineWatch;
-    uint64_t multiPV = 1;  // principal variations to search
     std::vector<std::unique_ptr<SearchThread>> threads;
 };
 

@@ -83,9 +83,7 @@ protected:
         game = newGame();
         game->database = std::make_unique<PositionDatabase>();
         game->settings.useDatabase = true;
-        savedMultiPV = threadPool.multiPV;
     }
-    void TearDown() override { threadPool.multiPV = savedMultiPV; }
 
     void expectStored(const FinishedSearch& search, const std::vector<ExpectedEntry>& expected) {
         EXPECT_EQ(game->database->count(), expected.size());
@@ -98,7 +96,6 @@ protected:
     }
 
     std::unique_ptr<Game> game;
-    uint64_t savedMultiPV = 1;
 };
 
 const Move A = at(7, 7, OWN), B = at(8, 8, OPPONENT);
@@ -136,8 +133,8 @@ TEST_F(StoreSearchResultTest, RootRecordOnlyForProvenScoresWithTheComplementedVa
 }
 
 TEST_F(StoreSearchResultTest, LinesAfterTheOneSearchedKeepThePreviousIteration) {
-    threadPool.multiPV = 3;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 3;
     search.addLine(M1, 40, 30);
     search.addLine(M2, 20, 25);
     search.addLine(M3, -10, -31800);
@@ -153,8 +150,8 @@ TEST_F(StoreSearchResultTest, LinesAfterTheOneSearchedKeepThePreviousIteration) 
 }
 
 TEST_F(StoreSearchResultTest, SkipsUnscoredLinesAndUnsearchedLinesAtDepthOne) {
-    threadPool.multiPV = 4;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 4;
     search.addLine(M1, 15, 0);
     search.addLine(M2, -SCORE_INFINITE, -SCORE_INFINITE);  // never scored
     search.addLine(M3, SCORE_INFINITE, 0);
@@ -165,6 +162,7 @@ TEST_F(StoreSearchResultTest, SkipsUnscoredLinesAndUnsearchedLinesAtDepthOne) {
     // Unsearched lines at depth 1 have no previous iteration to show.
     game->database = std::make_unique<PositionDatabase>();
     FinishedSearch second({A, B});
+    second.thread.limits.multiPV = 4;
     second.addLine(M1, 15, 0);
     second.addLine(M2, 12, 14);
     second.thread.pvLine = 0;
@@ -173,8 +171,8 @@ TEST_F(StoreSearchResultTest, SkipsUnscoredLinesAndUnsearchedLinesAtDepthOne) {
 }
 
 TEST_F(StoreSearchResultTest, MultiPVCapsTheLines) {
-    threadPool.multiPV = 1;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 1;
     search.addLine(M1, 15, 0);
     search.addLine(M2, 12, 0);
     search.thread.pvLine = 1;

@@ -79,9 +79,8 @@ class IterationTextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         test::initTables();
-        threadPool.resizePool(1, 1);
+        threadPool.resizePool(1);
     }
-    static void TearDownTestSuite() { threadPool.multiPV = 1; }
 
     void SetUp() override {
         const std::vector<std::string> rows = {
@@ -114,7 +113,7 @@ protected:
 };
 
 TEST_F(IterationTextTest, UnsearchedLinesShowThePreviousIteration) {
-    threadPool.multiPV = 3;
+    main().limits.multiPV = 3;
     main().pvLine = 0;
     EXPECT_TRUE(test::matchesPattern(text(1, 0, 200), "depth 1-9 multipv 1 ev 30 n 25M n/ms # tm # pv Xe4 Ok10"));
     const std::string two = text(2, 0, 100);
@@ -128,7 +127,7 @@ TEST_F(IterationTextTest, UnsearchedLinesShowThePreviousIteration) {
 }
 
 TEST_F(IterationTextTest, SingleLineAndGuiNotation) {
-    threadPool.multiPV = 1;
+    main().limits.multiPV = 1;
     main().pvLine = 1;
     main().position->nodes = 9999;
     const std::string line = text(7, -SCORE_INFINITE, SCORE_INFINITE, true);

@@ -33,9 +33,8 @@ protected:
         vostrel::test::initTables();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
-        threadPool.resizePool(1, 1);
+        threadPool.resizePool(1);
     }
-    void SetUp() override { threadPool.multiPV = 1; }
 
     static SearchThread& main() { return threadPool.mainThread(); }
 
@@ -146,12 +145,11 @@ TEST_F(DriverTest, NodeLimitIsCheckedEveryFewNodes) {
 }
 
 TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
-    threadPool.resizePool(8, 3);
+    threadPool.resizePool(8);
     EXPECT_EQ(threadPool.count(), 1u);
-    EXPECT_EQ(threadPool.multiPV, 3u);
-    threadPool.resizePool(0, 1);
+    threadPool.resizePool(0);
     EXPECT_EQ(threadPool.count(), 0u);
-    threadPool.resizePool(-2, 1);
+    threadPool.resizePool(-2);
     EXPECT_EQ(threadPool.count(), 1u);
     // The new thread is idle and searches at once.
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
@@ -243,9 +241,10 @@ TEST_F(DriverTest, StoppedPonderSearchEndsSilently) {
 
 TEST_F(DriverTest, MultiplePrincipalVariations) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    threadPool.multiPV = 3;
+    SearchLimits limits = depthLimit(2);
+    limits.multiPV = 3;
     RecordingHost host;
-    searchToEnd(*pos, depthLimit(2), &host);
+    searchToEnd(*pos, limits, &host);
     const IterationReport& report = host.final.report;
     EXPECT_EQ(report.lineCount, 3u);
     ASSERT_EQ(report.lines.size(), 3u);

@@ -50,8 +50,7 @@ protected:
         transpositionTable.clear();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         threadPool.clearStop();
-        if (threadPool.count() == 0) threadPool.resizePool(1, 1);
-        threadPool.multiPV = 1;
+        if (threadPool.count() == 0) threadPool.resizePool(1);
         thread = std::make_unique<SearchThread>();
     }
 
