@@ -9,17 +9,6 @@ namespace vostrel {
 
 namespace {
 
-constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
-constexpr int WEIGHTED_CODES = 8;  // codes 2..9
-// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
-constexpr int MOVER_WEIGHT[WEIGHTED_CODES] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
-constexpr int OPPONENT_WEIGHT[WEIGHTED_CODES] = {250, 170, 200, 280, 330, 360, 384, 576};
-
-// Contribution of one line through a forbidden square of the restricted side.
-constexpr int FORBIDDEN_UNDER_FOUR = 485;   // the unrestricted side has more than a three there
-constexpr int FORBIDDEN_UNDER_THREE = 243;  // it has a three through the square
-constexpr int FORBIDDEN_PLAIN = 116;
-
 int weightedCounts(const Position& pos, uint32_t colour, const int (&weight)[WEIGHTED_CODES]) {
     const uint16_t* counts = pos.current->codeCount[colourIndex(colour)] + FIRST_WEIGHTED_CODE;
     int sum = 0;
@@ -65,13 +54,13 @@ bool unstoppableFour(const Position& pos, uint32_t colour) {
 
 }  // namespace
 
-int forbiddenPointTerm(const Position& pos) {
-    if (!hasForbiddenSquare(pos)) return 0;
+ForbiddenLines forbiddenLines(const Position& pos) {
+    ForbiddenLines lines{};
+    if (!hasForbiddenSquare(pos)) return lines;
     uint32_t restricted = pos.restrictedColor;
-    if (pos.sideToMove() == restricted) return 0;
+    if (pos.sideToMove() == restricted) return lines;
     uint32_t unrestricted = otherColour(restricted);
     const ThreatList& list = pos.threatsOf(restricted);
-    int sum = 0;
     for (uint32_t i = 0; i < list.count; ++i) {
         ThreatEntry t = list.entries[i];
         if (threatCode(t) != CODE_FORBIDDEN) continue;
@@ -81,14 +70,21 @@ int forbiddenPointTerm(const Position& pos) {
             if (lineCode(e, restricted) > LINE_DOUBLE_FOUR) continue;
             uint32_t unrestrictedLine = lineCode(e, unrestricted);
             if (levelBits(keyInfo(e, unrestricted)) != LEVEL_THREE)
-                sum += FORBIDDEN_UNDER_FOUR;
+                ++lines.underFour;
             else if (unrestrictedLine == LINE_SPLIT_THREE || unrestrictedLine == LINE_SOLID_THREE)
-                sum += FORBIDDEN_UNDER_THREE;
+                ++lines.underThree;
             else
-                sum += FORBIDDEN_PLAIN;
+                ++lines.plain;
         }
     }
-    return unrestricted == OWN ? sum : -sum;
+    lines.sign = unrestricted == OWN ? 1 : -1;
+    return lines;
+}
+
+int forbiddenPointTerm(const Position& pos) {
+    const ForbiddenLines lines = forbiddenLines(pos);
+    return lines.sign * (lines.underFour * FORBIDDEN_UNDER_FOUR + lines.underThree * FORBIDDEN_UNDER_THREE +
+                         lines.plain * FORBIDDEN_PLAIN);
 }
 
 int evaluate(const Position& pos) {
