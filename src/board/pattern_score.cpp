@@ -13,8 +13,8 @@ namespace vostrel {
 // were build 20, 30, 42, 56, 56 and block 8, 12, 20, 32, 48, times 102 % for
 // the restricted colour.
 const StretchWeights STRETCH_WEIGHTS[2] = {
-    {{20, 30, 42, 56, 56}, {8, 12, 20, 32, 48}},
-    {{20, 30, 42, 57, 57}, {8, 12, 20, 32, 48}},
+    {{7, 23, 30, 4, 51}, {3, 5, 13, 26, 39}},
+    {{6, 27, 36, 13, 56}, {3, 0, 6, 27, 51}},
 };
 
 // A stretch is live for a colour when it holds no wall and no stone of the

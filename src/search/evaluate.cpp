@@ -7,6 +7,14 @@
 
 namespace vostrel {
 
+// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
+const int MOVER_WEIGHT[WEIGHTED_CODES] = {443, 525, 1564, 2012, 1005, 2922, 3307, 2419};
+const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {409, 277, 653, 410, 319, 570, 1021, 576};
+
+const int FORBIDDEN_UNDER_FOUR = 253;
+const int FORBIDDEN_UNDER_THREE = 252;
+const int FORBIDDEN_PLAIN = 116;
+
 namespace {
 
 int weightedCounts(const Position& pos, uint32_t colour, const int (&weight)[WEIGHTED_CODES]) {

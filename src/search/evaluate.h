@@ -13,14 +13,15 @@ constexpr int EVAL_LIMIT = 20000;
 // Per SquareCode 2..9 of a side, its weight in the evaluation.
 constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
 constexpr int WEIGHTED_CODES = 8;
-// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
-constexpr int MOVER_WEIGHT[WEIGHTED_CODES] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
-constexpr int OPPONENT_WEIGHT[WEIGHTED_CODES] = {250, 170, 200, 280, 330, 360, 384, 576};
+// Weights of a side's squares by code, when it moves next and when the other side does.
+extern const int MOVER_WEIGHT[WEIGHTED_CODES];
+extern const int OPPONENT_WEIGHT[WEIGHTED_CODES];
 
-// Contribution of one line through a forbidden square of the restricted side.
-constexpr int FORBIDDEN_UNDER_FOUR = 485;   // the unrestricted side has more than a three there
-constexpr int FORBIDDEN_UNDER_THREE = 243;  // it has a three through the square
-constexpr int FORBIDDEN_PLAIN = 116;
+// Contribution of one line through a forbidden square of the restricted side:
+// the unrestricted side has more than a three there, a three, or less.
+extern const int FORBIDDEN_UNDER_FOUR;
+extern const int FORBIDDEN_UNDER_THREE;
+extern const int FORBIDDEN_PLAIN;
 
 // Score of the position for the side to move.
 int evaluate(const Position& pos);

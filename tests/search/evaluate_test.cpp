@@ -46,9 +46,11 @@ TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
 
 TEST(Evaluate, CentreStoneCountsItsPatternScoreAndBonus) {
     auto pos = emptyBoard(nullptr);
+    int lone = 0;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) lone += int(patternScore(pos->slot(pos->centreSquare(), d), OWN));
     pos->doMove(pos->centreSquare() | OWN);
-    // evalSum 7 * 568 + 806 = 4782 for OWN; no square has a weighted code yet.
-    EXPECT_EQ(evaluate(*pos), -(4782 / 8));
+    // evalSum 7 * lone + 806 (the centre's bonus) for OWN; no square has a weighted code yet.
+    EXPECT_EQ(evaluate(*pos), -((7 * lone + 806) / 8));
 }
 
 TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
@@ -101,12 +103,12 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
     EXPECT_EQ(forbiddenPointTerm(*pos), 0);  // the restricted side is to move
 
     // Two threat entries (the two threes); each adds, for its two diagonal
-    // directions where the free side has nothing, the full 485.
+    // directions where the free side has nothing, the full weight.
     pos->doNullMove();
-    EXPECT_EQ(forbiddenPointTerm(*pos), -2 * (485 + 485));
+    EXPECT_EQ(forbiddenPointTerm(*pos), -2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_FOUR));
     pos->undoNullMove();
 
-    // A free-side line through the point at three level in one diagonal: 243 there.
+    // A free-side line through the point at three level in one diagonal.
     auto pos2 = positionFrom({"o..............",
                               "...............",
                               "...............",
@@ -124,11 +126,11 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
                               "..............."},
                              OPPONENT, OWN);
     ASSERT_EQ(pos2->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
-    EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (485 + 243));
+    EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_THREE));
 
     // The same with the colours exchanged: the free side is OWN, the sign flips.
     auto mirrored = positionFrom(testing::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
-    EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (485 + 485));
+    EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_FOUR));
 }
 
 TEST(ForbiddenPointTerm, NothingWithoutForbiddenSquares) {

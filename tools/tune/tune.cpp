@@ -4,9 +4,10 @@
 // the per-code weights of the mover and the opponent, and the forbidden-point
 // terms. Each position of a datagen file is replayed once and reduced to its
 // feature counts; the fit then runs on those.
-//   tune [--lambda L] [--iterations N] [--test-share P] FILE...
+//   tune [--keep-proven] [--lambda L] [--l2 R] [--iterations N] [--test-every N] FILE...
 // lambda weighs the game result against the search score as the target
-// (1 = result only). Every 10th game (by default) is held out as a test set.
+// (1 = result only); l2 pulls each weight towards its built-in value. Every
+// 10th game (by default) is held out as a test set.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -77,7 +79,7 @@ std::vector<Square> parseMoves(const std::string& text) {
 }
 
 // Replays one game line, Black as OWN (restricted), and appends its kept positions.
-void readGame(const std::string& line, bool test, Position& pos, std::vector<Sample>& samples) {
+void readGame(const std::string& line, bool test, bool keepProven, Position& pos, std::vector<Sample>& samples) {
     std::istringstream in(line);
     std::string result, movesText, keptText;
     in >> result >> movesText >> keptText;
@@ -117,7 +119,7 @@ void readGame(const std::string& line, bool test, Position& pos, std::vector<Sam
             s.searchScore = float(found->second);
             s.engineEval = evaluate(pos);
             s.test = test;
-            if (std::abs(found->second) < SCORE_WIN_THRESHOLD) samples.push_back(s);
+            if (keepProven || std::abs(found->second) < SCORE_WIN_THRESHOLD) samples.push_back(s);
         }
         if (ply == moves.size()) break;
         const Square sq = moves[ply];
@@ -136,6 +138,44 @@ void readGame(const std::string& line, bool test, Position& pos, std::vector<Sam
         bonus += (blackToMove ? 1 : -1) * pos.bonus[sq];
         pos.doMove(sq | colour);
     }
+}
+
+// Every distinct stretch-count vector a window can give, per colour kind
+// [0] unrestricted, [1] restricted: the fit keeps each of them within a byte.
+std::vector<StretchCounts> reachableCounts(bool restricted) {
+    std::set<std::vector<int>> seen;
+    std::vector<StretchCounts> out;
+    for (uint32_t cells = 0; cells < (1u << 20); ++cells) {
+        // Ten cells around the centre; walls only as a run from either end.
+        uint32_t window = 0;
+        int code[WINDOW_CELLS];
+        for (int i = 0, j = 0; i < WINDOW_CELLS; ++i) code[i] = i == WINDOW_CENTRE ? 0 : int(cells >> (2 * j++) & 3);
+        bool wallsAtEnds = true;
+        for (int i = 1; i < WINDOW_CENTRE; ++i)
+            if (code[i - 1] != 3 && code[i] == 3) wallsAtEnds = false;
+        for (int i = WINDOW_CELLS - 2; i > WINDOW_CENTRE; --i)
+            if (code[i + 1] != 3 && code[i] == 3) wallsAtEnds = false;
+        if (!wallsAtEnds) continue;
+        for (int i = 0; i < WINDOW_CELLS; ++i) window |= uint32_t(code[i]) << (2 * i);
+        const StretchCounts c = stretchCounts(window, restricted);
+        std::vector<int> key(c.build, c.build + STRETCH_FILLS);
+        key.insert(key.end(), c.block, c.block + STRETCH_FILLS);
+        if (seen.insert(key).second) out.push_back(c);
+    }
+    return out;
+}
+
+// Scales a colour kind's stretch weights down until no window scores above 255.
+void keepWithinByte(std::vector<double>& w, int base, const std::vector<StretchCounts>& reachable) {
+    double top = 0;
+    for (const StretchCounts& c : reachable) {
+        double sum = 0;
+        for (int k = 0; k < STRETCH_FILLS; ++k)
+            sum += c.build[k] * w[size_t(base + k)] + c.block[k] * w[size_t(base + STRETCH_FILLS + k)];
+        top = std::max(top, sum);
+    }
+    if (top <= 255) return;
+    for (int j = base; j < base + 2 * STRETCH_FILLS; ++j) w[size_t(j)] *= 255 / top;
 }
 
 double sigmoid(double e, double k) { return 1 / (1 + std::exp(-e / k)); }
@@ -171,11 +211,15 @@ int main(int argc, char** argv) {
     double lambda = 1.0;
     int iterations = 3000;
     int testEvery = 10;
+    bool keepProven = false;  // also positions whose search proved a win or a loss
+    double l2 = 0;  // pull towards the built-in weights, per weight in units of its size
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--lambda" && i + 1 < argc) lambda = std::stod(argv[++i]);
         else if (a == "--iterations" && i + 1 < argc) iterations = std::stoi(argv[++i]);
+        else if (a == "--keep-proven") keepProven = true;
+        else if (a == "--l2" && i + 1 < argc) l2 = std::stod(argv[++i]);
         else if (a == "--test-every" && i + 1 < argc) testEvery = std::stoi(argv[++i]);
         else files.push_back(a);
     }
@@ -187,11 +231,12 @@ int main(int argc, char** argv) {
     for (const std::string& path : files) {
         std::ifstream in(path);
         std::string line;
-        while (std::getline(in, line)) readGame(line, ++games % size_t(testEvery) == 0, *pos, samples);
+        while (std::getline(in, line)) readGame(line, ++games % size_t(testEvery) == 0, keepProven, *pos, samples);
     }
     size_t testCount = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.test; }));
     std::printf("games %zu positions %zu (test %zu)\n", games, samples.size(), testCount);
 
+    const std::vector<StretchCounts> reachable[2] = {reachableCounts(false), reachableCounts(true)};
     std::vector<double> w = currentWeights();
     const std::vector<double> start = w;
     // The linear model against the engine's own evaluation with the built-in weights.
@@ -208,6 +253,16 @@ int main(int argc, char** argv) {
         if (l < bestLoss) bestLoss = l, k = c;
     }
     std::printf("K %.1f\n", k);
+    {
+        // How well the searches' own scores predict the results, for comparison.
+        double sk = 100, sl = 1e9;
+        for (double c = 20; c <= 100000; c *= 1.02) {
+            double sum = 0;
+            for (const Sample& s : samples) sum += std::pow(sigmoid(s.searchScore, c) - s.result, 2);
+            if (sum / double(samples.size()) < sl) sl = sum / double(samples.size()), sk = c;
+        }
+        std::printf("search scores: K %.1f loss %.6f\n", sk, sl);
+    }
     std::printf("before: train %.6f test %.6f (engine evaluate: train %.6f test %.6f)\n",
                 loss(samples, w, k, lambda, false), loss(samples, w, k, lambda, true),
                 loss(samples, w, k, lambda, false, true), loss(samples, w, k, lambda, true, true));
@@ -227,7 +282,8 @@ int main(int argc, char** argv) {
             ++n;
         }
         for (int j = 0; j < PARAMETERS; ++j) {
-            const double gj = 2 * grad[size_t(j)] / double(n) * unit[size_t(j)];
+            const double gj = 2 * grad[size_t(j)] / double(n) * unit[size_t(j)] +
+                              2 * l2 * (w[size_t(j)] - start[size_t(j)]) / unit[size_t(j)];
             m[size_t(j)] = beta1 * m[size_t(j)] + (1 - beta1) * gj;
             v[size_t(j)] = beta2 * v[size_t(j)] + (1 - beta2) * gj * gj;
             const double mh = m[size_t(j)] / (1 - std::pow(beta1, it));
@@ -235,12 +291,14 @@ int main(int argc, char** argv) {
             w[size_t(j)] -= rate * mh / (std::sqrt(vh) + 1e-12) * unit[size_t(j)];
             w[size_t(j)] = std::max(w[size_t(j)], 0.0);  // scores and weights stay non-negative
         }
+        keepWithinByte(w, FREE_STRETCH, reachable[0]);
+        keepWithinByte(w, RESTRICTED_STRETCH, reachable[1]);
         if (it % 250 == 0)
             std::printf("iteration %d train %.6f test %.6f\n", it, loss(samples, w, k, lambda, false),
                         loss(samples, w, k, lambda, true));
     }
     // The rounded weights, as the engine will use them.
-    for (double& x : w) x = std::round(x);
+    for (double& x : w) x = std::floor(x);  // rounded down: still within a byte
     std::printf("after (rounded): train %.6f test %.6f\n", loss(samples, w, k, lambda, false),
                 loss(samples, w, k, lambda, true));
     auto print = [&](const char* name, int from, int count) {
