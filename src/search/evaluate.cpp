@@ -7,13 +7,15 @@
 
 namespace vostrel {
 
-// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
-const int MOVER_WEIGHT[WEIGHTED_CODES] = {443, 525, 1564, 2012, 1005, 2922, 3307, 2419};
-const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {409, 277, 653, 410, 319, 570, 1021, 576};
+// Fitted by tools/tune to 8000 datagen games (seeds 11-14); codes 2..8. CODE_FIVE
+// (last) is kept from before: quiet positions have no five point to fit it on.
+const int MOVER_WEIGHT[WEIGHTED_CODES] = {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419};
+// Fitted likewise; the opponent's threats count for far more than the old 1/4.2.
+const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {1507, 525, 1897, 3809, 1129, 7457, 5106, 576};
 
-const int FORBIDDEN_UNDER_FOUR = 253;
-const int FORBIDDEN_UNDER_THREE = 252;
-const int FORBIDDEN_PLAIN = 116;
+const int FORBIDDEN_UNDER_FOUR = 0;      // fitted (tools/tune); was 485
+const int FORBIDDEN_UNDER_THREE = 3419;  // fitted (tools/tune); was 243
+const int FORBIDDEN_PLAIN = 1002;        // fitted (tools/tune); was 116
 
 namespace {
 

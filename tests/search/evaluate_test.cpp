@@ -97,15 +97,31 @@ const std::vector<std::string> FORBIDDEN_POINT = {
     "...............",
     "..............o"};
 
+int weighted(const ForbiddenLines& lines) {
+    return lines.sign * (lines.underFour * FORBIDDEN_UNDER_FOUR + lines.underThree * FORBIDDEN_UNDER_THREE +
+                         lines.plain * FORBIDDEN_PLAIN);
+}
+
 TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves) {
+    struct Expected {
+        int underFour, underThree, plain, sign;
+    };
+    auto expectLines = [](const Position& pos, Expected e) {
+        const ForbiddenLines lines = forbiddenLines(pos);
+        EXPECT_EQ(lines.underFour, e.underFour);
+        EXPECT_EQ(lines.underThree, e.underThree);
+        EXPECT_EQ(lines.plain, e.plain);
+        if (e.underFour + e.underThree + e.plain) EXPECT_EQ(lines.sign, e.sign);
+        EXPECT_EQ(forbiddenPointTerm(pos), weighted(lines));
+    };
     auto pos = positionFrom(FORBIDDEN_POINT, OWN, OWN);
     ASSERT_EQ(pos->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
-    EXPECT_EQ(forbiddenPointTerm(*pos), 0);  // the restricted side is to move
+    expectLines(*pos, {0, 0, 0, 0});  // the restricted side is to move
 
-    // Two threat entries (the two threes); each adds, for its two diagonal
-    // directions where the free side has nothing, the full weight.
+    // Two threat entries (the two threes); each counts its two diagonal
+    // directions, where the free side has nothing, in the first kind.
     pos->doNullMove();
-    EXPECT_EQ(forbiddenPointTerm(*pos), -2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_FOUR));
+    expectLines(*pos, {4, 0, 0, -1});
     pos->undoNullMove();
 
     // A free-side line through the point at three level in one diagonal.
@@ -126,11 +142,11 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
                               "..............."},
                              OPPONENT, OWN);
     ASSERT_EQ(pos2->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
-    EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_THREE));
+    expectLines(*pos2, {2, 2, 0, -1});
 
     // The same with the colours exchanged: the free side is OWN, the sign flips.
     auto mirrored = positionFrom(testing::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
-    EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (FORBIDDEN_UNDER_FOUR + FORBIDDEN_UNDER_FOUR));
+    expectLines(*mirrored, {4, 0, 0, 1});
 }
 
 TEST(ForbiddenPointTerm, NothingWithoutForbiddenSquares) {
