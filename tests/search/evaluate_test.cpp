@@ -111,7 +111,9 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
         EXPECT_EQ(lines.underFour, e.underFour);
         EXPECT_EQ(lines.underThree, e.underThree);
         EXPECT_EQ(lines.plain, e.plain);
-        if (e.underFour + e.underThree + e.plain) EXPECT_EQ(lines.sign, e.sign);
+        if (e.underFour + e.underThree + e.plain) {
+            EXPECT_EQ(lines.sign, e.sign);
+        }
         EXPECT_EQ(forbiddenPointTerm(pos), weighted(lines));
     };
     auto pos = positionFrom(FORBIDDEN_POINT, OWN, OWN);
