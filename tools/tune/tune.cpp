@@ -4,7 +4,7 @@
 // the per-code weights of the mover and the opponent, and the forbidden-point
 // terms. Each position of a datagen file is replayed once and reduced to its
 // feature counts; the fit then runs on those.
-//   tune [--keep-proven] [--lambda L] [--l2 R] [--iterations N] [--test-every N] FILE...
+//   tune [--keep-proven] [--k K] [--lambda L] [--l2 R] [--iterations N] [--test-every N] FILE...
 // lambda weighs the game result against the search score as the target
 // (1 = result only); l2 pulls each weight towards its built-in value. Every
 // 10th game (by default) is held out as a test set.
@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     double lambda = 1.0;
     int iterations = 3000;
     int testEvery = 10;
+    double fixedK = 0;  // the logistic scale; 0: the best fit for the built-in weights
     bool keepProven = false;  // also positions whose search proved a win or a loss
     double l2 = 0;  // pull towards the built-in weights, per weight in units of its size
     std::vector<std::string> files;
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
         if (a == "--lambda" && i + 1 < argc) lambda = std::stod(argv[++i]);
         else if (a == "--iterations" && i + 1 < argc) iterations = std::stoi(argv[++i]);
         else if (a == "--keep-proven") keepProven = true;
+        else if (a == "--k" && i + 1 < argc) fixedK = std::stod(argv[++i]);
         else if (a == "--l2" && i + 1 < argc) l2 = std::stod(argv[++i]);
         else if (a == "--test-every" && i + 1 < argc) testEvery = std::stoi(argv[++i]);
         else files.push_back(a);
@@ -252,6 +254,7 @@ int main(int argc, char** argv) {
         const double l = loss(samples, w, c, 1.0, false);
         if (l < bestLoss) bestLoss = l, k = c;
     }
+    if (fixedK > 0) k = fixedK;
     std::printf("K %.1f\n", k);
     {
         // How well the searches' own scores predict the results, for comparison.
