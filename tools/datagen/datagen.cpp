@@ -142,7 +142,6 @@ std::vector<Square> randomOpening(std::mt19937_64& rng, Position& pos) {
 char playGame(std::mt19937_64& rng, Position& pos, std::vector<Square>& moves, uint64_t nodes,
               std::string& kept) {
     transpositionTable.clear();
-    threadPool.mainThread().resetScoreTrend();
     while (moves.size() < SIDE * SIDE) {
         setUp(pos, moves);
         const bool blackToMove = moves.size() % 2 == 0;
@@ -185,7 +184,7 @@ int main(int argc, char** argv) {
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
     initPatternTables();
     initComboTable();
-    threadPool.resizePool(1, 1);
+    threadPool.resizePool(1);
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
 
     std::mt19937_64 rng(o.seed);
