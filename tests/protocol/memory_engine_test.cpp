@@ -9,12 +9,17 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel::test;
 
 namespace {
 
 constexpr uint64_t MIB = uint64_t(1) << 20;
+
+// A sanitizer runtime's shadow memory is resident in the engine's process too,
+// so its resident size says nothing about the engine's budget there.
+constexpr bool RESIDENT_SIZE_IS_THE_ENGINES = !SANITIZED_BUILD;
 
 // A line of /proc/<pid>/status in bytes ("VmRSS", "VmHWM"); 0 when missing.
 uint64_t statusBytes(const EngineProcess& engine, const std::string& key) {
@@ -77,7 +82,9 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
                 << reply[1];
         }
         playOneMove(engine);
-        EXPECT_LE(statusBytes(engine, "VmHWM"), c.maxMemory);
+        if (RESIDENT_SIZE_IS_THE_ENGINES) {
+            EXPECT_LE(statusBytes(engine, "VmHWM"), c.maxMemory);
+        }
         EXPECT_EQ(engine.finish(), 0);
     }
 }
@@ -92,7 +99,9 @@ TEST(MemoryEngine, ABudgetBelowTheEnginesOwnFootprintIsTold) {
     EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
     // The footprint it gives is honest: the engine stays within it.
     playOneMove(engine);
-    EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    if (RESIDENT_SIZE_IS_THE_ENGINES) {
+        EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    }
     EXPECT_EQ(engine.finish(), 0);
 }
 

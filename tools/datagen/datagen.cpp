@@ -23,8 +23,11 @@
 #include "search/score.h"
 #include "search/thread.h"
 #include "search/tt.h"
+#include "game_record.h"
 
 using namespace vostrel;
+using vostrel::tools::parseMoves;
+using vostrel::tools::squareText;
 
 namespace {
 
@@ -44,19 +47,6 @@ struct Searched {
     int score;
 };
 
-std::string squareText(Square s) { return std::string(1, char('a' + xOf(s))) + std::to_string(yOf(s) + 1); }
-
-// Moves "h8h9j10" as squares; the centre h8 is moved to the board's centre.
-std::vector<Square> parseMoves(const std::string& text) {
-    std::vector<Square> squares;
-    for (size_t i = 0; i < text.size();) {
-        const uint32_t x = uint32_t(text[i++] - 'a');
-        uint32_t y = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') y = y * 10 + uint32_t(text[i++] - '0');
-        squares.push_back(squareOf(x, y - 1));
-    }
-    return squares;
-}
 
 std::vector<std::vector<Square>> loadOpenings(const std::string& path) {
     std::ifstream in(path);

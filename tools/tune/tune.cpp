@@ -26,8 +26,10 @@
 #include "board/position.h"
 #include "search/evaluate.h"
 #include "search/score.h"
+#include "game_record.h"
 
 using namespace vostrel;
+using vostrel::tools::parseMoves;
 
 namespace {
 
@@ -67,16 +69,6 @@ std::vector<double> currentWeights() {
     return w;
 }
 
-std::vector<Square> parseMoves(const std::string& text) {
-    std::vector<Square> squares;
-    for (size_t i = 0; i < text.size();) {
-        const uint32_t x = uint32_t(text[i++] - 'a');
-        uint32_t y = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') y = y * 10 + uint32_t(text[i++] - '0');
-        squares.push_back(squareOf(x, y - 1));
-    }
-    return squares;
-}
 
 // Replays one game line, Black as OWN (restricted), and appends its kept positions.
 void readGame(const std::string& line, bool test, bool keepProven, Position& pos, std::vector<Sample>& samples) {
