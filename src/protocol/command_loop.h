@@ -9,7 +9,7 @@
 
 namespace vostrel {
 
-// Handles one line: the search-mode gate, the ponder handling, then the
+// Handles one line as queued (trimmed and upper-cased): the search-mode gate, the ponder handling, then the
 // command's handler. Returns false only for END.
 bool dispatchLine(Game& game, std::string_view line);
 

@@ -10,6 +10,12 @@ namespace vostrel {
 
 namespace {
 
+// The one place a line is trimmed and upper-cased.
+QueuedLine queuedLine(std::string_view text) {
+    std::string original = trimBlanks(text);
+    return {upperCase(original), std::move(original)};
+}
+
 void pushLine(CommandChannel& channel, QueuedLine line) {
     {
         std::lock_guard<std::mutex> lock(channel.queueMutex);
@@ -24,10 +30,10 @@ void readInputLines(CommandChannel& channel, std::istream& input) {
     std::string line;
     while (!channel.readerStop && std::getline(input, line)) {
         logInputLine(std::string_view(line).substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)));
-        std::string upper = upperCase(line);
-        // Compared before any trimming: only a bare END stops the reader.
-        if (upper == "END") channel.readerStop = true;
-        pushLine(channel, {std::move(upper), std::move(line)});
+        QueuedLine queued = queuedLine(line);
+        // Only a bare END stops the reader: "END" with nothing trimmed off.
+        if (line.size() == 3 && queued.text == "END") channel.readerStop = true;
+        pushLine(channel, std::move(queued));
     }
     endInput(channel);
 }
@@ -54,8 +60,7 @@ std::optional<QueuedLine> nextQueuedLine(Game& game) {
     if (channel.commandQueue.empty()) return std::nullopt;
     QueuedLine line = std::move(channel.commandQueue.front());
     channel.commandQueue.pop_front();
-    lock.unlock();
-    return QueuedLine{trimBlanks(line.text), trimBlanks(line.original)};
+    return line;
 }
 
 std::optional<std::string> nextLine(Game& game) {
@@ -68,7 +73,7 @@ bool commandQueued(Game& game, CommandCode code) {
     CommandChannel& channel = *game.channel;
     std::lock_guard<std::mutex> lock(channel.queueMutex);
     for (const QueuedLine& line : channel.commandQueue)
-        if (parseCommand(trimBlanks(line.text)).code == code) return true;
+        if (parseCommand(line.text).code == code) return true;
     return false;
 }
 
@@ -77,8 +82,7 @@ void injectLines(Game& game, std::string_view text) {
     while (true) {
         const size_t end = text.find('\n', start);
         const std::string_view piece = text.substr(start, end == std::string_view::npos ? end : end - start);
-        const std::string original = trimBlanks(piece);
-        pushLine(*game.channel, {upperCase(original), original});
+        pushLine(*game.channel, queuedLine(piece));
         if (end == std::string_view::npos) break;
         start = end + 1;
     }

@@ -14,7 +14,7 @@ namespace vostrel {
 
 // Starts the detached InputReader thread on standard input.
 void startInputReader(std::shared_ptr<CommandChannel> channel);
-// The reader's loop: reads line by line, upper-cases each line and queues it,
+// The reader's loop: reads line by line, trims and upper-cases each line and queues it,
 // until the line END (queued too), readerStop or the end of the input; then
 // marks the input as ended.
 void readInputLines(CommandChannel& channel, std::istream& input);
@@ -23,11 +23,11 @@ void readInputLines(CommandChannel& channel, std::istream& input);
 // Once the input has ended and the queue is empty it returns nullopt, every
 // time it is asked: callers reading a block stop there, and so does the loop.
 std::optional<std::string> nextLine(Game& game);
-// The same, with the line's original text beside the upper-cased one.
+// The same, with the line's original text (trimmed) beside the upper-cased one.
 std::optional<QueuedLine> nextQueuedLine(Game& game);
 
-// Upper-cases the text, splits it at line feeds and queues each trimmed piece
-// in order, the piece after the last line feed too.
+// Splits the text at line feeds and queues each piece, trimmed and
+// upper-cased like a line read, in order, the piece after the last line feed too.
 void injectLines(Game& game, std::string_view text);
 
 // Whether a line of this command waits in the queue (not yet taken by nextLine).

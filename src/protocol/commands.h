@@ -1,4 +1,5 @@
-// Command names and how a line becomes a command code.
+// The command table: each command's name, code, handler and whether it runs
+// while a search runs; and how a line becomes a command code.
 #pragma once
 
 #include <string>
@@ -6,49 +7,68 @@
 
 namespace vostrel {
 
+struct Game;
+
+// In the order of the command table.
 enum CommandCode : int {
-    CMD_ABOUT = 0,
-    CMD_BEGIN = 1,
-    CMD_BOARD = 2,
-    CMD_END = 3,
-    CMD_EVAL = 4,
-    CMD_INFO = 5,
-    CMD_PARAMS = 6,
-    CMD_PLAY = 7,
-    CMD_PONDER = 8,
-    CMD_RECTSTART = 9,
-    CMD_RESTART = 10,
-    CMD_START = 11,
-    CMD_SWAP2BOARD = 12,
-    CMD_TAKEBACK = 13,
-    CMD_TURN = 14,
-    CMD_UNKNOWN = 15,
-    CMD_YXBLOCK = 16,
-    CMD_YXBLOCKRESET = 17,
-    CMD_YXBLOCKUNDO = 18,
-    CMD_YXBOARD = 19,
-    CMD_YXHASHCLEAR = 20,
-    CMD_YXNBEST = 21,
-    CMD_YXQUERYDATABASEALL = 22,
-    CMD_YXSETDATABASE = 23,
-    CMD_YXSHOWFORBID = 24,
-    CMD_YXSHOWINFO = 25,
-    CMD_YXSTOP = 26,
-    CMD_YXSWAP2STEP2 = 27,
-    COMMAND_CODE_COUNT = 28,
+    CMD_ABOUT,
+    CMD_BEGIN,
+    CMD_BOARD,
+    CMD_END,
+    CMD_EVAL,
+    CMD_INFO,
+    CMD_PARAMS,
+    CMD_PLAY,
+    CMD_PONDER,
+    CMD_RECTSTART,
+    CMD_RESTART,
+    CMD_START,
+    CMD_SWAP2BOARD,
+    CMD_TAKEBACK,
+    CMD_TURN,
+    CMD_UNKNOWN,
+    CMD_YXBLOCK,
+    CMD_YXBLOCKRESET,
+    CMD_YXBLOCKUNDO,
+    CMD_YXBOARD,
+    CMD_YXHASHCLEAR,
+    CMD_YXNBEST,
+    CMD_YXQUERYDATABASEALL,
+    CMD_YXSETDATABASE,
+    CMD_YXSHOWFORBID,
+    CMD_YXSHOWINFO,
+    CMD_YXSTOP,
+    CMD_YXSWAP2STEP2,
+    COMMAND_CODE_COUNT,
 };
 
-// Every command whose name begins with "YX" has a code in this range.
-constexpr bool isGuiCommand(CommandCode code) { return code >= CMD_YXBLOCK && code <= CMD_YXSWAP2STEP2; }
+struct CommandInput {
+    std::string line;  // the whole line as queued: trimmed and upper-cased
+    std::string args;  // the trimmed text after the command name
+};
+
+using CommandHandler = void (*)(Game&, const CommandInput&);
+
+struct Command {
+    std::string_view name;  // empty for the unknown line
+    CommandCode code;
+    CommandHandler handler;
+    bool passesSearch;  // handled while a search (not a ponder search) runs
+};
+
+const Command& commandOf(CommandCode code);
+
+// The board GUI's commands, whose names begin with "YX".
+bool isGuiCommand(CommandCode code);
 
 struct ParsedCommand {
     CommandCode code;
     std::string args;  // trimmed text after the name; empty for an unknown line
 };
 
-// Matches the line against the command table from the top. A name matches when
-// the line begins with it and it is followed by the end of the line or a space,
-// so "YXBLOCKRESET" is not "YXBLOCK".
+// Finds the command a queued line (trimmed and upper-cased) names. A name
+// matches when the line begins with it and it is followed by the end of the
+// line or a space, so "YXBLOCKRESET" is not "YXBLOCK".
 ParsedCommand parseCommand(std::string_view line);
 
 }  // namespace vostrel

@@ -5,9 +5,8 @@
 #include <span>
 #include <vector>
 
-#include "protocol/command_queue.h"
+#include "protocol/done_block.h"
 #include "protocol/reply.h"
-#include "protocol/text.h"
 #include "search/root_moves.h"
 #include "search/report.h"
 #include "search/score.h"
@@ -59,18 +58,14 @@ std::vector<DatabaseRecord> searchResultRecords(const SearchAnswer& answer) {
 // without DONE (a malformed line, reported, or the end of the input).
 bool readQueryBlock(Game& game) {
     game.querySequence.clear();
-    while (std::optional<std::string> line = nextLine(game)) {
-        if (line->find("DONE") != std::string::npos) return true;
-        const std::vector<int64_t> numbers = splitNumbers(*line, ",");
-        if (numbers.size() != 2) {
-            writeReply("ERROR x,y or DONE expected after YXQUERYDATABASEALL");
-            return false;
-        }
+    constexpr std::string_view BAD_LINE = "ERROR x,y or DONE expected after YXQUERYDATABASEALL";
+    const BlockEnd end = readDoneBlock(game, 2, BAD_LINE, [&](std::span<const int64_t> numbers) {
         // Not checked against the board: only the square bits reach the key.
         const uint64_t x = uint64_t(numbers[0]), y = uint64_t(numbers[1]);
         game.querySequence.push_back(Move(x * 32 + y));
-    }
-    return false;
+        return true;
+    });
+    return end == BlockEnd::DONE;
 }
 
 // Saves the open database; a failure is told to the user in one line, and

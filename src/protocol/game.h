@@ -18,8 +18,9 @@
 
 namespace vostrel {
 
-// One input line: upper-cased for the command code, and as it arrived, because
-// database paths keep their case.
+// One input line, trimmed when queued: upper-cased for the command code (the
+// only place a line is upper-cased), and as it arrived, because database paths
+// keep their case.
 struct QueuedLine {
     std::string text;
     std::string original;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "protocol/command_queue.h"
+#include "protocol/done_block.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
 
@@ -70,29 +70,23 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag) {
 void setRestrictedSide(Game& game, uint32_t colour) { game.position->setRestrictedSide(colour); }
 
 void readBoardBlock(Game& game) {
-    for (int lineNumber = 1;; ++lineNumber) {
-        const std::optional<std::string> line = nextLine(game);
-        if (!line) return;
-        Position& pos = *game.position;
-        if (line->find("DONE") != std::string::npos) {
-            if (lineNumber == 1) {
-                setRestrictedSide(game, OWN);
-                game.gameStartCount = pos.moveCount;
-            }
-            return;
-        }
-        const std::vector<int64_t> numbers = splitNumbers(*line, ",");
-        if (numbers.size() != 3) {
-            writeReply("ERROR x,y,who or DONE expected after BOARD");
-            game.gameStartCount = pos.moveCount;
-            return;
-        }
+    bool firstLine = true;
+    constexpr std::string_view BAD_LINE = "ERROR x,y,who or DONE expected after BOARD";
+    const BlockEnd end = readDoneBlock(game, 3, BAD_LINE, [&](std::span<const int64_t> numbers) {
         const int64_t who = numbers[2];
-        if (who != 1 && who != 2) return;
+        // Any other side ends the block; its remaining lines are read as commands.
+        if (who != 1 && who != 2) return false;
         const uint32_t colour = who == 1 ? OWN : OPPONENT;
-        if (lineNumber == 1) setRestrictedSide(game, colour);
+        if (firstLine) setRestrictedSide(game, colour);
+        firstLine = false;
         putStone(game, numbers[0], numbers[1], colour);
+        return true;
+    });
+    if (end == BlockEnd::DONE && firstLine) {
+        setRestrictedSide(game, OWN);
+        game.gameStartCount = game.position->moveCount;
     }
+    if (end == BlockEnd::BAD_LINE) game.gameStartCount = game.position->moveCount;
 }
 
 void writeBoardDump(const Game& game, std::string_view label) {

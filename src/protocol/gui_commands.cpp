@@ -2,13 +2,14 @@
 // for every YX command.
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "board/threats.h"
-#include "protocol/command_queue.h"
+#include "protocol/done_block.h"
 #include "protocol/game_moves.h"
 #include "protocol/handlers.h"
 #include "protocol/reply.h"
@@ -27,20 +28,14 @@ constexpr int MAX_HASH_SIZE_EXPONENT = 26;
 
 // Squares of a YXBLOCK or YXBLOCKUNDO block, up to DONE. A square off the
 // board cannot be a root move, so it is skipped (and x*32+y stays small).
-template <typename UseSquare>
-void readSquareBlock(Game& game, UseSquare useSquare) {
-    while (const std::optional<std::string> line = nextLine(game)) {
-        if (line->find("DONE") != std::string::npos) return;
-        const std::vector<int64_t> numbers = splitNumbers(*line, ",");
-        if (numbers.size() != 2) {
-            writeReply("ERROR x,y or DONE expected after YXBLOCK");
-            return;
-        }
+void readSquareBlock(Game& game, const std::function<void(Square)>& useSquare) {
+    readDoneBlock(game, 2, "ERROR x,y or DONE expected after YXBLOCK", [&](std::span<const int64_t> numbers) {
         const Position& pos = *game.position;
         const int64_t x = numbers[0], y = numbers[1];
         if (x >= 0 && y >= 0 && x < int64_t(pos.xSize) && y < int64_t(pos.ySize))
             useSquare(squareOf(uint32_t(x), uint32_t(y)));
-    }
+        return true;
+    });
 }
 
 // Board coordinates are below 20: two digits each.

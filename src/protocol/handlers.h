@@ -1,18 +1,10 @@
-// The command handlers the command loop dispatches to, one per command.
+// The command handlers of the command table (commands.cpp), one per command.
 #pragma once
 
-#include <string>
-
+#include "protocol/commands.h"
 #include "protocol/game.h"
 
 namespace vostrel {
-
-struct CommandInput {
-    std::string line;  // the whole line, trimmed and upper-cased
-    std::string args;  // the trimmed text after the command name
-};
-
-using CommandHandler = void (*)(Game&, const CommandInput&);
 
 // Loop commands (loop_commands.cpp).
 void handleAbout(Game& game, const CommandInput& input);

@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "board/position.h"
-#include "protocol/command_queue.h"
+#include "protocol/done_block.h"
 #include "protocol/game_moves.h"
 #include "protocol/opening_book.h"
 #include "protocol/reply.h"
 #include "protocol/search_control.h"
-#include "protocol/text.h"
 #include "search/answer.h"
 #include "search/thread.h"
 #include "search/timeman.h"
@@ -80,29 +79,24 @@ void answer(Game& game, bool swap, Move move) {
 
 std::optional<int> readSwapBlock(Game& game) {
     int stones = 0;
-    for (bool firstLine = true;; firstLine = false) {
-        const std::optional<std::string> line = nextLine(game);
-        if (!line) return std::nullopt;
-        Position& pos = *game.position;
-        if (line->find("DONE") != std::string::npos) {
-            if (firstLine) {
-                setRestrictedSide(game, OWN);
-                game.gameStartCount = pos.moveCount;
-            }
-            return stones;
-        }
-        const std::vector<int64_t> numbers = splitNumbers(*line, ",");
-        if (numbers.size() != 2) {
-            writeReply("ERROR x,y or DONE expected after SWAP2BOARD");
-            game.gameStartCount = pos.moveCount;
-            return std::nullopt;
-        }
+    constexpr std::string_view BAD_LINE = "ERROR x,y or DONE expected after SWAP2BOARD";
+    const BlockEnd end = readDoneBlock(game, 2, BAD_LINE, [&](std::span<const int64_t> numbers) {
         // The manager's side laid the first stone: it is the restricted side.
-        if (firstLine) setRestrictedSide(game, OPPONENT);
+        if (stones == 0) setRestrictedSide(game, OPPONENT);
         // A stone the put operation refuses still counts as a stone line.
         placeStoneOfBlock(game, numbers[0], numbers[1]);
         ++stones;
+        return true;
+    });
+    if (end == BlockEnd::DONE) {
+        if (stones == 0) {
+            setRestrictedSide(game, OWN);
+            game.gameStartCount = game.position->moveCount;
+        }
+        return stones;
     }
+    if (end == BlockEnd::BAD_LINE) game.gameStartCount = game.position->moveCount;
+    return std::nullopt;
 }
 
 void proposeOpening(Game& game, RandomGenerator& random) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "protocol/command_queue.h"
 #include "protocol/commands.h"
 #include "protocol/text.h"
 
@@ -54,28 +55,50 @@ TEST(ParseCommand, NamesArgumentsAndLookAlikes) {
     } cases[] = {
         {"TURN 7,7", CMD_TURN, "7,7"},
         {"TURN    7,7  \t", CMD_TURN, "7,7"},
-        {"turn 7,7", CMD_TURN, "7,7"},
         {"START", CMD_START, ""},
         {"START 15", CMD_START, "15"},
         {"STARTX", CMD_UNKNOWN, ""},
         {"RESTART", CMD_RESTART, ""},
         {"RECTSTART 20,10", CMD_RECTSTART, "20,10"},
-        {"yxblockreset", CMD_YXBLOCKRESET, ""},
+        {"YXBLOCKRESET", CMD_YXBLOCKRESET, ""},
         {"YXBLOCK", CMD_YXBLOCK, ""},
         {"YXBLOCKFOO", CMD_UNKNOWN, ""},
         {"YXBLOCKUNDO 3,4", CMD_YXBLOCKUNDO, "3,4"},
         {"ENDGAME", CMD_UNKNOWN, ""},
         {"END", CMD_END, ""},
-        {"INFO timeout_turn 5000", CMD_INFO, "TIMEOUT_TURN 5000"},
         {"INFO  MAX_MEMORY  83886080 ", CMD_INFO, "MAX_MEMORY  83886080"},
         {"PONDER 8,8", CMD_PONDER, "8,8"},
         {"SWAP2BOARD", CMD_SWAP2BOARD, ""},
         {"", CMD_UNKNOWN, ""},
         {"HELLO WORLD", CMD_UNKNOWN, ""},
-        {" ABOUT", CMD_UNKNOWN, ""},  // the loop trims before parsing
+        {" ABOUT", CMD_UNKNOWN, ""},  // the queue trims before parsing
     };
     for (const Case& c : cases) {
         const ParsedCommand parsed = parseCommand(c.line);
+        EXPECT_EQ(parsed.code, c.code) << '"' << c.line << '"';
+        EXPECT_EQ(parsed.args, c.args) << '"' << c.line << '"';
+    }
+}
+
+// The queue trims and upper-cases each line once; the parser reads the result.
+TEST(ParseCommand, QueuedLinesInAnyCaseAndSpacing) {
+    struct Case {
+        const char* line;
+        CommandCode code;
+        const char* args;
+    } cases[] = {
+        {"turn 7,7", CMD_TURN, "7,7"},
+        {"yxblockreset", CMD_YXBLOCKRESET, ""},
+        {"INFO timeout_turn 5000", CMD_INFO, "TIMEOUT_TURN 5000"},
+        {" \tAbout \r", CMD_ABOUT, ""},
+        {"  hello  ", CMD_UNKNOWN, ""},
+    };
+    for (const Case& c : cases) {
+        Game game(InputSource::NONE);
+        injectLines(game, c.line);
+        const std::optional<std::string> line = nextLine(game);
+        ASSERT_TRUE(line) << '"' << c.line << '"';
+        const ParsedCommand parsed = parseCommand(*line);
         EXPECT_EQ(parsed.code, c.code) << '"' << c.line << '"';
         EXPECT_EQ(parsed.args, c.args) << '"' << c.line << '"';
     }

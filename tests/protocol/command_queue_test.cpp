@@ -18,6 +18,12 @@ std::vector<std::string> drainLines(Game& game) {
     return lines;
 }
 
+// Dispatches the line as the loop gets it: trimmed and upper-cased by the queue.
+bool dispatchQueued(Game& game, std::string_view line) {
+    injectLines(game, line);
+    return dispatchLine(game, *nextLine(game));
+}
+
 }  // namespace
 
 TEST(InputReader, QueuesUpperCasedLinesUntilABareEnd) {
@@ -29,6 +35,8 @@ TEST(InputReader, QueuesUpperCasedLinesUntilABareEnd) {
     } cases[] = {
         {"END stops reading", "about\nend\nTURN 1,1\n", {"ABOUT", "END"}, "TURN 1,1\n"},
         {"END with blanks does not", "End \nabout\n", {"END", "ABOUT"}, ""},
+        {"nor with a leading blank", " end\nabout\n", {"END", "ABOUT"}, ""},
+        {"nor with a carriage return", "end\r\nabout\n", {"END", "ABOUT"}, ""},
         {"ENDX does not", "endx\nabout", {"ENDX", "ABOUT"}, ""},
         {"blank lines are queued", "\n \n", {"", ""}, ""},
         {"nothing", "", {}, ""},
@@ -156,7 +164,7 @@ TEST(DispatchLine, SearchModeGate) {
         game.searching = c.searching;
         game.pondering = c.pondering;
         testing::internal::CaptureStdout();
-        const bool goesOn = dispatchLine(game, c.line);
+        const bool goesOn = dispatchQueued(game, c.line);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.name;
         EXPECT_EQ(goesOn, c.goesOn) << c.name;
     }
@@ -175,7 +183,7 @@ TEST(DispatchLine, YxCommandsSwitchTheGuiNotationOn) {
         Game game(InputSource::NONE);
         game.searching = c.searching;
         testing::internal::CaptureStdout();
-        dispatchLine(game, c.line);
+        dispatchQueued(game, c.line);
         testing::internal::GetCapturedStdout();
         EXPECT_EQ(game.yxMode, c.yxMode) << c.line;
     }
@@ -197,7 +205,7 @@ TEST(DispatchLine, WhilePonderingOnlyInfoLeavesThePonderSearchAlone) {
         game.pondering = true;
         game.ponderMove = squareOf(8, 8) | OPPONENT;
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(dispatchLine(game, c.line)) << c.line;
+        EXPECT_TRUE(dispatchQueued(game, c.line)) << c.line;
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.output) << c.line;
         EXPECT_EQ(game.ponderMove != NO_MOVE, c.keepsPonderMove) << c.line;
     }
