@@ -62,7 +62,7 @@ bool parseRecords(const std::vector<uint8_t>& contents, std::vector<DatabaseReco
 }
 
 // Files written by other programs need not be in key order or free of
-// repeated keys: sort them stably and combine equal keys as Merge would.
+// repeated keys: sort them stably and combine equal keys as merge would.
 void sortAndCombine(std::vector<DatabaseRecord>& records) {
     std::stable_sort(records.begin(), records.end(), keyBefore);
     size_t kept = 0;

@@ -15,7 +15,7 @@ bool holdsStones(uint16_t keyLen) { return keyLen > KEY_HEADER_LEN && keyLen % 2
 
 }  // namespace
 
-void PositionDatabase::Canonicalise(DatabaseRecord& record) {
+void PositionDatabase::canonicalise(DatabaseRecord& record) {
     const uint16_t keyLen = record.keyLen();
     if (!holdsStones(keyLen)) return;
     // The header (tag, sizes) is the same in every image: only the stones decide.
@@ -23,7 +23,7 @@ void PositionDatabase::Canonicalise(DatabaseRecord& record) {
     canonicaliseStones(key + KEY_HEADER_LEN, (keyLen - KEY_HEADER_LEN) / 2, key[1], key[2]);
 }
 
-DatabaseRecord PositionDatabase::MakeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize) {
+DatabaseRecord PositionDatabase::makeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize) {
     const size_t stoneCount = moves.size();
     const size_t keyLen = KEY_HEADER_LEN + 2 * stoneCount;
     assert(keyLen <= 0xFFFF);

@@ -41,17 +41,17 @@ void ensureDataFields(DatabaseRecord& record) {
 
 }  // namespace
 
-void PositionDatabase::SetLabel(DatabaseRecord& record, uint8_t label) {
+void PositionDatabase::setLabel(DatabaseRecord& record, uint8_t label) {
     ensureDataFields(record);
     record.data()[0] = label;
 }
 
-void PositionDatabase::SetValue(DatabaseRecord& record, int16_t value) {
+void PositionDatabase::setValue(DatabaseRecord& record, int16_t value) {
     ensureDataFields(record);
     writeU16(record.data() + 1, uint16_t(value));
 }
 
-void PositionDatabase::SetDepth(DatabaseRecord& record, uint16_t depth) {
+void PositionDatabase::setDepth(DatabaseRecord& record, uint16_t depth) {
     ensureDataFields(record);
     writeU16(record.data() + 3, depth);
 }

@@ -15,7 +15,7 @@ namespace vostrel {
 //   2 + keyLen   dataLen (2)
 //   4 + keyLen   data (dataLen): label (1), value (2, signed), depth (2),
 //                then an optional text the engine keeps but never writes
-// A record from MakeKey or Load always satisfies
+// A record from makeKey or load always satisfies
 // bytes.size() == 4 + keyLen() + dataLen().
 struct DatabaseRecord {
     std::vector<uint8_t> bytes;

@@ -4,30 +4,30 @@
 
 namespace vostrel {
 
-bool PositionDatabase::Open(const std::string& fileName) {
+bool PositionDatabase::open(const std::string& fileName) {
     std::lock_guard lock(mutex_);
     fileName_ = fileName;
     return loadLocked();
 }
 
-bool PositionDatabase::Load() {
+bool PositionDatabase::load() {
     std::lock_guard lock(mutex_);
     return loadLocked();
 }
 
-bool PositionDatabase::Save() {
+bool PositionDatabase::save() {
     std::lock_guard lock(mutex_);
     return saveLocked();
 }
 
-DatabaseEntry PositionDatabase::Find(const DatabaseRecord& record) const {
+DatabaseEntry PositionDatabase::find(const DatabaseRecord& record) const {
     std::lock_guard lock(mutex_);
     const auto it = std::lower_bound(records_.begin(), records_.end(), record, keyBefore);
     if (it == records_.end() || !sameKey(*it, record)) return {};
     return {it->label(), it->value(), it->depth()};
 }
 
-void PositionDatabase::Merge(const DatabaseRecord& record) {
+void PositionDatabase::merge(const DatabaseRecord& record) {
     std::lock_guard lock(mutex_);
     const auto it = std::lower_bound(records_.begin(), records_.end(), record, keyBefore);
     if (it == records_.end() || !sameKey(*it, record)) {

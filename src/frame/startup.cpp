@@ -137,7 +137,7 @@ int startEngine(int argc, char** argv) {
         Game game;
         game.settings.multiPV = multiPV;
         if (options.pondering) injectLines(game, "info pondering 1");
-        if (options.databasePath) OpenDatabase(game, *options.databasePath);
+        if (options.databasePath) openDatabase(game, *options.databasePath);
         runLoop(game);
     }
     return EXIT_SUCCESS;

@@ -6,7 +6,7 @@
 
 namespace vostrel {
 
-void handleYxQueryDatabaseAll(Game& game, const CommandInput&) { QueryDatabase(game); }
+void handleYxQueryDatabaseAll(Game& game, const CommandInput&) { queryDatabase(game); }
 
 // The path is the next line, in the case it was given: file names are case-sensitive.
 void handleYxSetDatabase(Game& game, const CommandInput&) {
@@ -14,7 +14,7 @@ void handleYxSetDatabase(Game& game, const CommandInput&) {
     if (!line) return;
     // A search that has just answered may still be storing: into the old database.
     awaitSearchIdle();
-    OpenDatabase(game, line->original);
+    openDatabase(game, line->original);
 }
 
 }  // namespace vostrel

@@ -19,10 +19,10 @@ constexpr int LABEL_THRESHOLD = SCORE_WIN_THRESHOLD - 1;  // |value| above it is
 
 DatabaseRecord resultRecord(std::span<const Move> moves, uint32_t xSize, uint32_t ySize, int16_t value,
                             int depth, uint8_t label) {
-    DatabaseRecord record = PositionDatabase::MakeKey(moves, xSize, ySize);
-    PositionDatabase::SetLabel(record, label);
-    PositionDatabase::SetValue(record, value);
-    PositionDatabase::SetDepth(record, uint16_t(std::max(depth, 0)));
+    DatabaseRecord record = PositionDatabase::makeKey(moves, xSize, ySize);
+    PositionDatabase::setLabel(record, label);
+    PositionDatabase::setValue(record, value);
+    PositionDatabase::setDepth(record, uint16_t(std::max(depth, 0)));
     return record;
 }
 
@@ -70,41 +70,36 @@ bool readQueryBlock(Game& game) {
 
 // Saves the open database; a failure is told to the user in one line, and
 // the database stays dirty for the next occasion.
-void saveDatabase(PositionDatabase& database) {
-    if (database.Save()) return;
+void saveOrReport(PositionDatabase& database) {
+    if (database.save()) return;
     writeReply("ERROR database could not be saved to ", database.fileName(), ": ", database.saveError());
 }
 
 }  // namespace
 
-void OpenDatabase(Game& game, const std::string& path) {
+void openDatabase(Game& game, const std::string& path) {
     std::lock_guard lock(game.databaseMutex);
     game.databasePath = path;
     // Saved before the new one loads: the path may name the same file.
-    if (game.database) saveDatabase(*game.database);
+    if (game.database) saveOrReport(*game.database);
     game.database = std::make_unique<PositionDatabase>();
-    game.database->Open(path);  // an unreadable file leaves it empty; nothing is reported
+    game.database->open(path);  // an unreadable file leaves it empty; nothing is reported
 }
 
-void SaveDatabase(Game& game) {
-    std::lock_guard lock(game.databaseMutex);
-    if (game.database) saveDatabase(*game.database);
-}
-
-void CloseDatabase(Game& game) {
+void closeDatabase(Game& game) {
     std::lock_guard lock(game.databaseMutex);
     if (!game.database) return;
-    saveDatabase(*game.database);
+    saveOrReport(*game.database);
     game.database.reset();
 }
 
 void setDatabaseUse(Game& game, bool on) {
     std::lock_guard lock(game.databaseMutex);
     game.settings.useDatabase = on;
-    if (!on && game.database) saveDatabase(*game.database);
+    if (!on && game.database) saveOrReport(*game.database);
 }
 
-void QueryDatabase(Game& game) {
+void queryDatabase(Game& game) {
     if (!readQueryBlock(game)) return;
     if (!game.settings.useDatabase) return;
     writeReply("MESSAGE DATABASE REFRESH");
@@ -121,7 +116,7 @@ void QueryDatabase(Game& game) {
     if (game.database) {
         for (Move candidate : candidates) {
             game.querySequence.push_back(candidate);
-            const DatabaseEntry entry = game.database->Find(PositionDatabase::MakeKey(game.querySequence, xSize, ySize));
+            const DatabaseEntry entry = game.database->find(PositionDatabase::makeKey(game.querySequence, xSize, ySize));
             game.querySequence.pop_back();
             if (entry.depth == 0) continue;
             const Square s = squareOfMove(candidate);
@@ -132,15 +127,15 @@ void QueryDatabase(Game& game) {
     writeReply("MESSAGE DATABASE DONE");
 }
 
-std::optional<DatabaseEntry> FindInDatabase(Game& game, const Position& pos) {
+std::optional<DatabaseEntry> findInDatabase(Game& game, const Position& pos) {
     // Built without the lock: it comes from the search thread's own position.
-    const DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+    const DatabaseRecord key = PositionDatabase::makeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
     std::lock_guard lock(game.databaseMutex);
     if (!game.settings.useDatabase || !game.database) return std::nullopt;
-    return game.database->Find(key);
+    return game.database->find(key);
 }
 
-void StoreSearchResult(Game& game, const SearchAnswer& answer) {
+void storeSearchResult(Game& game, const SearchAnswer& answer) {
     {
         std::lock_guard lock(game.databaseMutex);
         if (!game.settings.useDatabase || !game.database) return;
@@ -149,7 +144,7 @@ void StoreSearchResult(Game& game, const SearchAnswer& answer) {
     const std::vector<DatabaseRecord> records = searchResultRecords(answer);
     std::lock_guard lock(game.databaseMutex);
     if (!game.settings.useDatabase || !game.database) return;
-    for (const DatabaseRecord& record : records) game.database->Merge(record);
+    for (const DatabaseRecord& record : records) game.database->merge(record);
 }
 
 }  // namespace vostrel

@@ -14,7 +14,7 @@ Game::Game(InputSource input) : position(std::make_unique<Position>()) {
 
 Game::~Game() {
     channel->readerStop = true;
-    CloseDatabase(*this);
+    closeDatabase(*this);
 }
 
 }  // namespace vostrel

@@ -35,7 +35,7 @@ bool GameHost::isPondering() const { return game_.pondering.load(); }
 
 KnownResult GameHost::knownResult(const Position& pos) {
     KnownResult known;
-    if (std::optional<DatabaseEntry> entry = FindInDatabase(game_, pos)) {
+    if (std::optional<DatabaseEntry> entry = findInDatabase(game_, pos)) {
         known.value = entry->value;
         if (entry->label == LABEL_WIN) known.kind = KnownResult::Kind::WIN;
         if (entry->label == LABEL_LOSS) known.kind = KnownResult::Kind::LOSS;
@@ -64,7 +64,7 @@ void GameHost::searchEnded(const SearchAnswer& answer) {
     writeLine("MESSAGE " + iterationText(answer.report, yxMode_));
     answerReady(answer);
     // A made-up answer has no search result behind it.
-    if (answer.ranked) StoreSearchResult(game_, answer);
+    if (answer.ranked) storeSearchResult(game_, answer);
 }
 
 void GameHost::ponderSearchEnded() {

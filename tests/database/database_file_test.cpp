@@ -46,7 +46,7 @@ std::vector<DatabaseRecord> sampleRecords() {
 }
 
 void expectFound(const PositionDatabase& db, const DatabaseRecord& r, const char* where) {
-    const DatabaseEntry e = db.Find(r);
+    const DatabaseEntry e = db.find(r);
     EXPECT_EQ(e.label, r.label()) << where;
     EXPECT_EQ(e.value, r.value()) << where;
     EXPECT_EQ(e.depth, r.depth()) << where;
@@ -58,9 +58,9 @@ TEST(DatabaseFile, SaveLoadSaveIsByteIdentical) {
     const std::vector<DatabaseRecord> records = sampleRecords();
     {
         PositionDatabase db;
-        EXPECT_FALSE(db.Open(name));  // no file yet: empty, usable
-        for (auto it = records.rbegin(); it != records.rend(); ++it) db.Merge(*it);
-        ASSERT_TRUE(db.Save());
+        EXPECT_FALSE(db.open(name));  // no file yet: empty, usable
+        for (auto it = records.rbegin(); it != records.rend(); ++it) db.merge(*it);
+        ASSERT_TRUE(db.save());
         EXPECT_FALSE(db.isDirty());
     }
     const Bytes first = readBytes(name);
@@ -68,12 +68,12 @@ TEST(DatabaseFile, SaveLoadSaveIsByteIdentical) {
     EXPECT_EQ(dir.names(), Names{"positions.db"});
 
     PositionDatabase db;
-    ASSERT_TRUE(db.Open(name));
+    ASSERT_TRUE(db.open(name));
     EXPECT_FALSE(db.isDirty());
     EXPECT_EQ(db.count(), records.size());
     for (const DatabaseRecord& r : records) expectFound(db, r, "after load");
-    db.Merge(records[2]);  // an equal record changes nothing but marks the database dirty
-    ASSERT_TRUE(db.Save());
+    db.merge(records[2]);  // an equal record changes nothing but marks the database dirty
+    ASSERT_TRUE(db.save());
     EXPECT_EQ(readBytes(name), first);
     EXPECT_EQ(readBytes(name + ".bak"), first);
 }
@@ -83,9 +83,9 @@ TEST(DatabaseFile, UnchangedDatabaseWritesNothing) {
     const std::string name = dir.file("positions.db");
     writeBytes(name, fileImage(sampleRecords()));
     PositionDatabase db;
-    ASSERT_TRUE(db.Open(name));
+    ASSERT_TRUE(db.open(name));
     std::filesystem::remove(name);
-    EXPECT_TRUE(db.Save());
+    EXPECT_TRUE(db.save());
     EXPECT_TRUE(dir.names().empty());  // neither the file nor a backup came back
 }
 
@@ -93,11 +93,11 @@ TEST(DatabaseFile, ExactlyOneBackupOfThePreviousVersion) {
     ScratchDir dir;
     const std::string name = dir.file("db");
     PositionDatabase db;
-    db.Open(name);
+    db.open(name);
     Bytes previous;
     for (int version = 1; version <= 3; ++version) {
-        db.Merge(recordFor({moveAt(version, 2)}, 15, 15, 255, 0, uint16_t(version)));
-        ASSERT_TRUE(db.Save()) << version;
+        db.merge(recordFor({moveAt(version, 2)}, 15, 15, 255, 0, uint16_t(version)));
+        ASSERT_TRUE(db.save()) << version;
         EXPECT_EQ(dir.names(), version == 1 ? Names{"db"} : (Names{"db", "db.bak"})) << version;
         if (version > 1) {
             EXPECT_EQ(readBytes(name + ".bak"), previous) << version;
@@ -118,14 +118,14 @@ TEST(DatabaseFile, ForeignFileIsSortedAndDuplicatesCombined) {
     writeBytes(name, fileImage({c, b, bShallow, a, bDeeper, cProven}));
 
     PositionDatabase db;
-    ASSERT_TRUE(db.Open(name));
+    ASSERT_TRUE(db.open(name));
     EXPECT_EQ(db.count(), 3u);
     expectFound(db, bDeeper, "deepest of three");
     expectFound(db, c, "first proven of equal magnitude");
 
     const DatabaseRecord d = recordFor({moveAt(1, 1)}, 15, 15, 255, 0, 1);
-    db.Merge(d);
-    ASSERT_TRUE(db.Save());
+    db.merge(d);
+    ASSERT_TRUE(db.save());
     EXPECT_EQ(readBytes(name), fileImage({a, d, bDeeper, c}));
 }
 
@@ -179,7 +179,7 @@ TEST(DatabaseFile, DamagedFilesKeepTheRecordsBeforeTheDamage) {
     for (const Case& c : cases) {
         writeBytes(name, c.file);
         PositionDatabase db;
-        EXPECT_EQ(db.Open(name), c.loaded) << c.name;
+        EXPECT_EQ(db.open(name), c.loaded) << c.name;
         EXPECT_EQ(db.count(), c.count) << c.name;
         EXPECT_FALSE(db.isDirty()) << c.name;
     }
@@ -197,7 +197,7 @@ TEST(DatabaseFile, TruncatedAtEveryOffset) {
     for (size_t cut = 0; cut <= full.size(); ++cut) {
         writeBytes(name, Bytes(full.begin(), full.begin() + cut));
         PositionDatabase db;
-        const bool loaded = db.Open(name);
+        const bool loaded = db.open(name);
         const size_t whole = size_t(std::upper_bound(recordEnds.begin(), recordEnds.end(), cut) - recordEnds.begin());
         ASSERT_EQ(loaded, cut == full.size()) << cut;
         ASSERT_EQ(db.count(), whole) << cut;
@@ -210,15 +210,15 @@ TEST(DatabaseFile, FailedSavesLeaveTheFileAndStayDirty) {
     const DatabaseRecord r = recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1);
 
     PositionDatabase unnamed;
-    unnamed.Merge(r);
-    EXPECT_FALSE(unnamed.Save());
+    unnamed.merge(r);
+    EXPECT_FALSE(unnamed.save());
     EXPECT_TRUE(unnamed.isDirty());
     EXPECT_EQ(unnamed.saveError(), "no file name");
 
     PositionDatabase noDirectory;
-    noDirectory.Open(dir.file("missing/db"));
-    noDirectory.Merge(r);
-    EXPECT_FALSE(noDirectory.Save());
+    noDirectory.open(dir.file("missing/db"));
+    noDirectory.merge(r);
+    EXPECT_FALSE(noDirectory.save());
     EXPECT_TRUE(noDirectory.isDirty());
     EXPECT_EQ(noDirectory.saveError(), "cannot create " + dir.file("missing/db.tmp") + ": No such file or directory");
 
@@ -228,16 +228,16 @@ TEST(DatabaseFile, FailedSavesLeaveTheFileAndStayDirty) {
     writeBytes(name, original);
     std::filesystem::create_directories(dir.file("db.bak/inside"));
     PositionDatabase blocked;
-    ASSERT_TRUE(blocked.Open(name));
-    blocked.Merge(r);
-    EXPECT_FALSE(blocked.Save());
+    ASSERT_TRUE(blocked.open(name));
+    blocked.merge(r);
+    EXPECT_FALSE(blocked.save());
     EXPECT_TRUE(blocked.isDirty());
     EXPECT_EQ(blocked.saveError().rfind("cannot remove " + name + ".bak: ", 0), 0u) << blocked.saveError();
     EXPECT_EQ(readBytes(name), original);
     EXPECT_EQ(dir.names(), (Names{"db", "db.bak"}));  // no temporary file left behind
 
     std::filesystem::remove_all(dir.file("db.bak"));
-    EXPECT_TRUE(blocked.Save());  // the next occasion tries again
+    EXPECT_TRUE(blocked.save());  // the next occasion tries again
     EXPECT_EQ(blocked.saveError(), "");
     EXPECT_EQ(readBytes(name + ".bak"), original);
     EXPECT_EQ(dir.names(), (Names{"db", "db.bak"}));
@@ -257,13 +257,13 @@ TEST(DatabaseFile, StaleTemporaryFilesAreRemovedBeforeSaving) {
     for (int i = 1; i < 100; ++i) writeBytes(name + ".tmp" + std::to_string(i), {9, 9});
 
     PositionDatabase db;
-    ASSERT_TRUE(db.Open(name));
-    db.Merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
-    ASSERT_TRUE(db.Save()) << db.saveError();
+    ASSERT_TRUE(db.open(name));
+    db.merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
+    ASSERT_TRUE(db.save()) << db.saveError();
     EXPECT_EQ(dir.names(), expected) << "only our own temporary names are removed";
     EXPECT_EQ(readBytes(name + ".bak"), original);
     PositionDatabase again;
-    ASSERT_TRUE(again.Open(name));
+    ASSERT_TRUE(again.open(name));
     EXPECT_EQ(again.count(), sampleRecords().size() + 1);
 }
 
@@ -278,9 +278,9 @@ TEST(DatabaseFile, ATemporaryFileInUseIsLeftAlone) {
     writeBytes(name + ".tmp1", {8});  // a stale one beside it
 
     PositionDatabase db;
-    db.Open(name);
-    db.Merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
-    ASSERT_TRUE(db.Save()) << db.saveError();
+    db.open(name);
+    db.merge(recordFor({moveAt(3, 3)}, 15, 15, 255, 1, 1));
+    ASSERT_TRUE(db.save()) << db.saveError();
     EXPECT_EQ(dir.names(), (Names{"db", "db.tmp"}));
     EXPECT_EQ(readBytes(name + ".tmp"), (Bytes{7, 7}));
     ::close(held);
@@ -307,13 +307,13 @@ TEST(DatabaseFile, FuzzedFilesLoadSafely) {
         writeBytes(name, file);
         SCOPED_TRACE(round);
         PositionDatabase db;
-        db.Open(name);
+        db.open(name);
         const size_t loaded = db.count();
-        db.Merge(recordFor({moveAt(round % 15, 0)}, 15, 15, 255, 0, 1));
-        ASSERT_TRUE(db.Save());
+        db.merge(recordFor({moveAt(round % 15, 0)}, 15, 15, 255, 0, 1));
+        ASSERT_TRUE(db.save());
 
         PositionDatabase again;
-        ASSERT_TRUE(again.Open(name));
+        ASSERT_TRUE(again.open(name));
         ASSERT_EQ(again.count(), db.count());
         ASSERT_LE(db.count(), loaded + 1);
         std::filesystem::remove(name + ".bak");

@@ -38,7 +38,7 @@ TEST(DatabaseKey, MakeKeyBytes) {
          {11, 0, 2, 6, 9, 1, 1, 3, 3, 4, 4, 5, 0, 5, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        const DatabaseRecord record = PositionDatabase::MakeKey(c.moves, c.xSize, c.ySize);
+        const DatabaseRecord record = PositionDatabase::makeKey(c.moves, c.xSize, c.ySize);
         EXPECT_EQ(record.bytes, c.expected) << c.name;
         EXPECT_EQ(record.bytes.size(), 2 * c.moves.size() + 12) << c.name;
     }
@@ -50,7 +50,7 @@ TEST(DatabaseKey, OnlySquareBitsOfMovesCount) {
     decorated[0] |= OWN | FIVE_FLAG;
     decorated[1] |= OPPONENT | (5u << 27);
     decorated[2] |= OWN | (3u << 12);
-    EXPECT_EQ(PositionDatabase::MakeKey(decorated, 15, 15).bytes, PositionDatabase::MakeKey(plain, 15, 15).bytes);
+    EXPECT_EQ(PositionDatabase::makeKey(decorated, 15, 15).bytes, PositionDatabase::makeKey(plain, 15, 15).bytes);
 }
 
 using Coord = std::pair<int, int>;
@@ -95,7 +95,7 @@ TEST(DatabaseKey, SymmetricPositionsShareOneKey) {
         SCOPED_TRACE(::testing::Message() << c.xSize << "x" << c.ySize);
         for (int trial = 0; trial < 20; ++trial) {
             const std::vector<Move> moves = randomSequence(rng, c.xSize, c.ySize, c.length);
-            const DatabaseRecord expected = PositionDatabase::MakeKey(moves, c.xSize, c.ySize);
+            const DatabaseRecord expected = PositionDatabase::makeKey(moves, c.xSize, c.ySize);
             std::set<std::vector<Move>> distinctImages;
             for (const Map& map : boardSymmetries(c.xSize, c.ySize)) {
                 std::vector<Move> image;
@@ -104,7 +104,7 @@ TEST(DatabaseKey, SymmetricPositionsShareOneKey) {
                     image.push_back(moveAt(to.first, to.second));
                 }
                 distinctImages.insert(image);
-                EXPECT_EQ(PositionDatabase::MakeKey(image, c.xSize, c.ySize).bytes, expected.bytes);
+                EXPECT_EQ(PositionDatabase::makeKey(image, c.xSize, c.ySize).bytes, expected.bytes);
             }
             EXPECT_EQ(distinctImages.size(), c.symmetries);
         }
@@ -116,7 +116,7 @@ TEST(DatabaseKey, StoneOrderWithinPlayerIsIrrelevantButOwnerIsNot) {
     for (int length : {2, 3, 6, 9, 14}) {
         SCOPED_TRACE(length);
         const std::vector<Move> moves = randomSequence(rng, 15, 15, length);
-        const DatabaseRecord key = PositionDatabase::MakeKey(moves, 15, 15);
+        const DatabaseRecord key = PositionDatabase::makeKey(moves, 15, 15);
 
         std::vector<Move> even, odd;
         for (size_t i = 0; i < moves.size(); ++i) (i % 2 ? odd : even).push_back(moves[i]);
@@ -124,26 +124,26 @@ TEST(DatabaseKey, StoneOrderWithinPlayerIsIrrelevantButOwnerIsNot) {
         std::shuffle(odd.begin(), odd.end(), rng);
         std::vector<Move> reordered;
         for (size_t i = 0; i < moves.size(); ++i) reordered.push_back(i % 2 ? odd[i / 2] : even[i / 2]);
-        EXPECT_EQ(PositionDatabase::MakeKey(reordered, 15, 15).bytes, key.bytes);
+        EXPECT_EQ(PositionDatabase::makeKey(reordered, 15, 15).bytes, key.bytes);
 
         // Swapping the first two moves hands each stone to the other player.
         std::vector<Move> swapped = moves;
         std::swap(swapped[0], swapped[1]);
-        EXPECT_NE(PositionDatabase::MakeKey(swapped, 15, 15).bytes, key.bytes);
+        EXPECT_NE(PositionDatabase::makeKey(swapped, 15, 15).bytes, key.bytes);
     }
 }
 
 TEST(DatabaseKey, CanonicaliseKeepsDataAndIsIdempotent) {
     DatabaseRecord record = recordWithData({moveAt(1, 2), moveAt(13, 3), moveAt(4, 11)}, 15, {119, 1, 2, 3, 4, 't', 'x'});
     const DatabaseRecord before = record;
-    PositionDatabase::Canonicalise(record);
+    PositionDatabase::canonicalise(record);
     EXPECT_EQ(record.bytes, before.bytes);
 
     // The same position mirrored in x, stones left in the mirrored (unsorted) order.
     DatabaseRecord raw = before;
     for (int at = 3; at < raw.keyLen(); at += 2) raw.key()[at] = uint8_t(14 - raw.key()[at]);
     ASSERT_NE(raw.bytes, before.bytes);
-    PositionDatabase::Canonicalise(raw);
+    PositionDatabase::canonicalise(raw);
     EXPECT_EQ(raw.bytes, before.bytes);
 }
 
@@ -156,7 +156,7 @@ TEST(DatabaseKey, MalformedKeysCanonicaliseWithoutFault) {
         record.bytes[0] = uint8_t(key.size());
         std::copy(key.begin(), key.end(), record.bytes.begin() + 2);
         const DatabaseRecord before = record;
-        PositionDatabase::Canonicalise(record);
+        PositionDatabase::canonicalise(record);
         EXPECT_EQ(record.bytes.size(), before.bytes.size());
         if (key.size() < 3 || key.size() % 2 == 0) {
             EXPECT_EQ(record.bytes, before.bytes);

@@ -20,7 +20,7 @@ TEST(DatabaseRecordFields, SettersWriteLittleEndianAndKeepText) {
     struct Case {
         const char* name;
         Bytes data;          // data block before the three setters
-        Bytes expectedData;  // after SetLabel(108), SetValue(-2), SetDepth(0x1234)
+        Bytes expectedData;  // after setLabel(108), setValue(-2), setDepth(0x1234)
     };
     const Case cases[] = {
         {"five zero bytes", {0, 0, 0, 0, 0}, {108, 0xFE, 0xFF, 0x34, 0x12}},
@@ -31,9 +31,9 @@ TEST(DatabaseRecordFields, SettersWriteLittleEndianAndKeepText) {
     for (const Case& c : cases) {
         DatabaseRecord record = recordWithData(SOME_POSITION, 15, c.data);
         const Bytes keyPart(record.bytes.begin(), record.bytes.begin() + 2 + record.keyLen());
-        PositionDatabase::SetLabel(record, 108);
-        PositionDatabase::SetValue(record, -2);
-        PositionDatabase::SetDepth(record, 0x1234);
+        PositionDatabase::setLabel(record, 108);
+        PositionDatabase::setValue(record, -2);
+        PositionDatabase::setDepth(record, 0x1234);
         const DatabaseRecord expected = recordWithData(SOME_POSITION, 15, c.expectedData);
         EXPECT_EQ(record.bytes, expected.bytes) << c.name;
         EXPECT_EQ(Bytes(record.bytes.begin(), record.bytes.begin() + keyPart.size()), keyPart) << c.name;
@@ -55,7 +55,7 @@ TEST(DatabaseRecordFields, ShortDataReadsAsFirstByteOnly) {
         EXPECT_EQ(record.depth(), 0);
         // Writing one field first replaces the short data by five zero bytes.
         DatabaseRecord written = record;
-        PositionDatabase::SetDepth(written, 7);
+        PositionDatabase::setDepth(written, 7);
         EXPECT_EQ(written.bytes, recordWithData(SOME_POSITION, 15, {0, 0, 0, 7, 0}).bytes);
     }
 }
@@ -88,10 +88,10 @@ TEST(DatabaseMerge, KeepsTheBetterOfTwoRecords) {
         PositionDatabase db;
         const Fields& e = c.existing;
         const Fields& n = c.incoming;
-        db.Merge(recordFor(SOME_POSITION, 15, 15, e.label, e.value, e.depth));
-        db.Merge(recordFor(SOME_POSITION, 15, 15, n.label, n.value, n.depth));
+        db.merge(recordFor(SOME_POSITION, 15, 15, e.label, e.value, e.depth));
+        db.merge(recordFor(SOME_POSITION, 15, 15, n.label, n.value, n.depth));
         const Fields& want = c.incomingWins ? n : e;
-        const DatabaseEntry got = db.Find(PositionDatabase::MakeKey(SOME_POSITION, 15, 15));
+        const DatabaseEntry got = db.find(PositionDatabase::makeKey(SOME_POSITION, 15, 15));
         EXPECT_EQ(db.count(), 1u) << c.name;
         EXPECT_EQ(got.label, want.label) << c.name;
         EXPECT_EQ(got.value, want.value) << c.name;
@@ -102,14 +102,14 @@ TEST(DatabaseMerge, KeepsTheBetterOfTwoRecords) {
 TEST(DatabaseMerge, ProvenNeedsData) {
     // Label 119 without data is not proven: a record with data and depth wins.
     PositionDatabase db;
-    db.Merge(recordWithData(SOME_POSITION, 15, {}));
-    db.Merge(recordFor(SOME_POSITION, 15, 15, 255, 4, 1));
-    EXPECT_EQ(db.Find(PositionDatabase::MakeKey(SOME_POSITION, 15, 15)).depth, 1);
+    db.merge(recordWithData(SOME_POSITION, 15, {}));
+    db.merge(recordFor(SOME_POSITION, 15, 15, 255, 4, 1));
+    EXPECT_EQ(db.find(PositionDatabase::makeKey(SOME_POSITION, 15, 15)).depth, 1);
 
     PositionDatabase provenDb;
-    provenDb.Merge(recordWithData(SOME_POSITION, 15, {119}));
-    provenDb.Merge(recordFor(SOME_POSITION, 15, 15, 255, 4, 1));
-    EXPECT_EQ(provenDb.Find(PositionDatabase::MakeKey(SOME_POSITION, 15, 15)).label, 119);
+    provenDb.merge(recordWithData(SOME_POSITION, 15, {119}));
+    provenDb.merge(recordFor(SOME_POSITION, 15, 15, 255, 4, 1));
+    EXPECT_EQ(provenDb.find(PositionDatabase::makeKey(SOME_POSITION, 15, 15)).label, 119);
 }
 
 TEST(DatabaseMerge, ManyInsertsInAnyOrderAreAllFound) {
@@ -122,16 +122,16 @@ TEST(DatabaseMerge, ManyInsertsInAnyOrderAreAllFound) {
         positions.push_back(moves);
     }
     PositionDatabase db;
-    for (size_t i = 0; i < positions.size(); ++i) db.Merge(recordFor(positions[i], 15, 15, 255, int16_t(i), uint16_t(i + 1)));
+    for (size_t i = 0; i < positions.size(); ++i) db.merge(recordFor(positions[i], 15, 15, 255, int16_t(i), uint16_t(i + 1)));
     EXPECT_TRUE(db.isDirty());
     for (size_t i = 0; i < positions.size(); ++i) {
-        const DatabaseEntry found = db.Find(PositionDatabase::MakeKey(positions[i], 15, 15));
+        const DatabaseEntry found = db.find(PositionDatabase::makeKey(positions[i], 15, 15));
         // Positions that repeat (or are symmetric) share a record: the deepest, i.e. latest, stays.
         EXPECT_GE(found.depth, i + 1) << i;
         EXPECT_EQ(found.value, int16_t(found.depth - 1)) << i;
     }
-    EXPECT_EQ(db.Find(PositionDatabase::MakeKey(std::vector<Move>(9, moveAt(3, 3)), 15, 15)).depth, 0);
-    EXPECT_EQ(db.Find(PositionDatabase::MakeKey(SOME_POSITION, 16, 16)).label, 0);
+    EXPECT_EQ(db.find(PositionDatabase::makeKey(std::vector<Move>(9, moveAt(3, 3)), 15, 15)).depth, 0);
+    EXPECT_EQ(db.find(PositionDatabase::makeKey(SOME_POSITION, 16, 16)).label, 0);
 }
 
 }  // namespace

@@ -28,20 +28,20 @@ struct StoredPosition {
 };
 void writeDatabase(const std::filesystem::path& file, const std::vector<StoredPosition>& positions) {
     PositionDatabase database;
-    database.Open(file.string());
+    database.open(file.string());
     for (const StoredPosition& p : positions) {
-        DatabaseRecord record = PositionDatabase::MakeKey(p.moves, SIDE, SIDE);
-        PositionDatabase::SetLabel(record, p.label);
-        PositionDatabase::SetValue(record, p.value);
-        PositionDatabase::SetDepth(record, p.depth);
-        database.Merge(record);
+        DatabaseRecord record = PositionDatabase::makeKey(p.moves, SIDE, SIDE);
+        PositionDatabase::setLabel(record, p.label);
+        PositionDatabase::setValue(record, p.value);
+        PositionDatabase::setDepth(record, p.depth);
+        database.merge(record);
     }
-    ASSERT_TRUE(database.Save());
+    ASSERT_TRUE(database.save());
 }
 
 size_t recordCount(const std::filesystem::path& file) {
     PositionDatabase database;
-    EXPECT_TRUE(database.Open(file.string())) << file;
+    EXPECT_TRUE(database.open(file.string())) << file;
     return database.count();
 }
 

@@ -52,19 +52,19 @@ struct FinishedSearch {
         answer.ranked = true;
         answer.root = thread.position.get();
         answer.report = iterationReport(thread, depth, -SCORE_INFINITE, SCORE_INFINITE);
-        StoreSearchResult(game, answer);
+        storeSearchResult(game, answer);
     }
     // What the root filter finds for the position after `move`.
     std::optional<DatabaseEntry> findAfter(Game& game, Move move) {
         thread.position->doMove(move);
-        std::optional<DatabaseEntry> found = FindInDatabase(game, *thread.position);
+        std::optional<DatabaseEntry> found = findInDatabase(game, *thread.position);
         thread.position->undoMove(move);
         return found;
     }
     DatabaseRecord keyAfter(std::vector<Move> moves) const {
         std::vector<Move> all = game;
         all.insert(all.end(), moves.begin(), moves.end());
-        return PositionDatabase::MakeKey(all, SIDE, SIDE);
+        return PositionDatabase::makeKey(all, SIDE, SIDE);
     }
     SearchThread thread;
     std::vector<Move> game;
@@ -88,7 +88,7 @@ protected:
     void expectStored(const FinishedSearch& search, const std::vector<ExpectedEntry>& expected) {
         EXPECT_EQ(game->database->count(), expected.size());
         for (const ExpectedEntry& e : expected) {
-            const DatabaseEntry found = game->database->Find(search.keyAfter(e.after));
+            const DatabaseEntry found = game->database->find(search.keyAfter(e.after));
             EXPECT_EQ(found.label, e.label) << "after " << e.after.size() << " moves, value " << e.value;
             EXPECT_EQ(found.value, e.value);
             EXPECT_EQ(found.depth, e.depth);
@@ -213,15 +213,15 @@ TEST(DatabaseSaveOccasions, SwitchingUseOffOpeningAnotherAndTheGameEndingSave) {
     TempDir dir;
     const std::string first = (dir.path() / "First.db").string();
     const std::string second = (dir.path() / "second.DB").string();
-    const DatabaseRecord record = PositionDatabase::MakeKey(std::vector<Move>{A}, SIDE, SIDE);
+    const DatabaseRecord record = PositionDatabase::makeKey(std::vector<Move>{A}, SIDE, SIDE);
     auto game = newGame();
 
-    OpenDatabase(*game, first);  // missing file: an empty database, nothing written
+    openDatabase(*game, first);  // missing file: an empty database, nothing written
     ASSERT_TRUE(game->database);
     EXPECT_EQ(game->databasePath, first);
     EXPECT_FALSE(std::filesystem::exists(first));
 
-    game->database->Merge(record);
+    game->database->merge(record);
     applyInfo(*game, "USEDATABASE 1");
     EXPECT_FALSE(std::filesystem::exists(first));
     applyInfo(*game, "USEDATABASE 0");  // saves at once and stays open
@@ -229,21 +229,21 @@ TEST(DatabaseSaveOccasions, SwitchingUseOffOpeningAnotherAndTheGameEndingSave) {
     ASSERT_TRUE(game->database);
     EXPECT_FALSE(game->database->isDirty());
 
-    game->database->Merge(PositionDatabase::MakeKey(std::vector<Move>{A, B}, SIDE, SIDE));
-    OpenDatabase(*game, second);  // the old one is saved first, with its backup
+    game->database->merge(PositionDatabase::makeKey(std::vector<Move>{A, B}, SIDE, SIDE));
+    openDatabase(*game, second);  // the old one is saved first, with its backup
     EXPECT_TRUE(std::filesystem::exists(first + ".bak"));
     {
         PositionDatabase reread;
-        EXPECT_TRUE(reread.Open(first));
+        EXPECT_TRUE(reread.open(first));
         EXPECT_EQ(reread.count(), 2u);
     }
     EXPECT_EQ(game->database->count(), 0u);
     EXPECT_EQ(game->database->fileName(), second);
 
-    game->database->Merge(record);
+    game->database->merge(record);
     game.reset();  // the Game's end saves the open database
     PositionDatabase reread;
-    EXPECT_TRUE(reread.Open(second));
+    EXPECT_TRUE(reread.open(second));
     EXPECT_EQ(reread.count(), 1u);
 }
 
@@ -251,10 +251,10 @@ TEST(DatabaseSaveOccasions, ReopeningTheSameFileKeepsItsUnsavedChanges) {
     TempDir dir;
     const std::string path = (dir.path() / "same.db").string();
     auto game = newGame();
-    OpenDatabase(*game, path);
-    game->database->Merge(PositionDatabase::MakeKey(std::vector<Move>{A}, SIDE, SIDE));
-    OpenDatabase(*game, path);
+    openDatabase(*game, path);
+    game->database->merge(PositionDatabase::makeKey(std::vector<Move>{A}, SIDE, SIDE));
+    openDatabase(*game, path);
     EXPECT_EQ(game->database->count(), 1u);
-    CloseDatabase(*game);
+    closeDatabase(*game);
     EXPECT_FALSE(game->database);
 }

@@ -306,7 +306,7 @@ TEST(MaxMemory, AnOpenDatabaseCountsAgainstTheBudget) {
     const uint64_t empty = engineFootprintBytes(&database);
     for (uint32_t i = 0; i < 200; ++i) {
         const Move moves[] = {squareOf(i / 15, i % 15) | OWN};
-        database.Merge(PositionDatabase::MakeKey(moves, 1, 15, 15));
+        database.merge(PositionDatabase::makeKey(moves, 1, 15, 15));
     }
     ASSERT_GT(database.count(), 20u);  // symmetric single stones share records
     EXPECT_GE(engineFootprintBytes(&database), empty + database.count() * 12);

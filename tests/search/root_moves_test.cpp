@@ -42,7 +42,7 @@ std::vector<RootCandidate> candidatesFor(std::initializer_list<Square> squares, 
 
 DatabaseRecord keyAfter(Position& pos, Move move) {
     pos.doMove(move);
-    DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+    DatabaseRecord key = PositionDatabase::makeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
     pos.undoMove(move);
     return key;
 }

@@ -55,16 +55,16 @@ inline Move moveAt(uint32_t x, uint32_t y) { return squareOf(x, y); }
 // A stored record for `moves` with the given data fields.
 inline DatabaseRecord recordFor(const std::vector<Move>& moves, uint32_t xSize, uint32_t ySize, uint8_t label,
                                 int16_t value, uint16_t depth) {
-    DatabaseRecord record = PositionDatabase::MakeKey(moves, xSize, ySize);
-    PositionDatabase::SetLabel(record, label);
-    PositionDatabase::SetValue(record, value);
-    PositionDatabase::SetDepth(record, depth);
+    DatabaseRecord record = PositionDatabase::makeKey(moves, xSize, ySize);
+    PositionDatabase::setLabel(record, label);
+    PositionDatabase::setValue(record, value);
+    PositionDatabase::setDepth(record, depth);
     return record;
 }
 
 // Record bytes with the key of `moves` and an arbitrary data block.
 inline DatabaseRecord recordWithData(const std::vector<Move>& moves, uint32_t size, std::vector<uint8_t> data) {
-    DatabaseRecord record = PositionDatabase::MakeKey(moves, size, size);
+    DatabaseRecord record = PositionDatabase::makeKey(moves, size, size);
     record.bytes.resize(2u + record.keyLen());
     record.bytes.push_back(uint8_t(data.size()));
     record.bytes.push_back(uint8_t(data.size() >> 8));

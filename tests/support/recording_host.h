@@ -19,7 +19,7 @@ public:
         ++lookups;
         KnownResult known;
         if (!useDatabase) return known;
-        const DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+        const DatabaseRecord key = PositionDatabase::makeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
         for (const auto& [stored, entry] : entries)
             if (sameKey(stored, key)) {
                 known.value = entry.value;
