@@ -14,14 +14,13 @@ namespace vostrel {
 
 namespace {
 
-// [colourIndex(restricted colour)][window]. Static storage: the entries of
-// windows that never occur stay zero.
+// [colourIndex(restricted colour)][patternIndex(window)].
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
-alignas(HUGE_PAGE) PatternEntry patternTables[2][WINDOW_COUNT];
-alignas(HUGE_PAGE) UpdateMask updateMaskTable[WINDOW_COUNT];
+alignas(HUGE_PAGE) PatternEntry patternTables[2][REACHABLE_WINDOW_COUNT];
+alignas(HUGE_PAGE) UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
 
-// The reachable windows touch about a quarter of the tables' small pages, and
-// a first touch costs far more than the writes: ask for large pages instead.
+// The lookups land anywhere in the tables: large pages keep them to a few TLB
+// entries, and the first touch of the pages costs less.
 void adviseLargePages() {
 #ifdef MADV_HUGEPAGE
     madvise(patternTables, sizeof patternTables, MADV_HUGEPAGE);
@@ -137,8 +136,8 @@ UpdateMask updateMaskOfOwnStone(uint32_t window) {
 // Writes the entries of one window in the copy where OWN is restricted and,
 // through the colour mirror, of the swapped window in the other copy.
 void storeEntry(uint32_t window, PatternEntry entry) {
-    patternTables[colourIndex(OWN)][window] = entry;
-    patternTables[colourIndex(OPPONENT)][swapWindowColours(window)] = mirrorEntry(entry);
+    patternTables[colourIndex(OWN)][patternIndex(window)] = entry;
+    patternTables[colourIndex(OPPONENT)][patternIndex(swapWindowColours(window))] = mirrorEntry(entry);
 }
 
 // Fills the three windows (centre empty, OWN, OPPONENT) around one reachable
@@ -160,7 +159,7 @@ void generateAround(const RowSet& restrictedRows, const RowSet& freeRows, uint32
     storeEntry(ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
                                     ownScore, opponentScore,
                                     ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
-    updateMaskTable[ownWindow] = updateMaskOfOwnStone(ownWindow);
+    updateMaskTable[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
 
     const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
     const bool opponentFive = isFiveOnBoard(freeRows, swapWindowColours(opponentWindow));
@@ -168,7 +167,7 @@ void generateAround(const RowSet& restrictedRows, const RowSet& freeRows, uint32
                packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
                          ownScore, opponentScore, NOTHING_INFO,
                          opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
-    updateMaskTable[opponentWindow] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
+    updateMaskTable[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
 }
 
 std::once_flag patternTablesBuilt;

@@ -129,7 +129,7 @@ void Position::clearBoard() {
     for (uint32_t x = 0; x < xSize; ++x) {
         for (uint32_t y = 0; y < ySize; ++y) {
             const Square s = squareOf(x, y);
-            for (int d = 0; d < DIRECTION_COUNT; ++d) slots[s][d] = patterns[windowOf(s, d)];
+            for (int d = 0; d < DIRECTION_COUNT; ++d) slots[s][d] = patterns[patternIndex(windowOf(s, d))];
         }
     }
     for (uint32_t x = 0; x < xSize; ++x) {
@@ -262,20 +262,21 @@ void Position::placeStone(Move move) {
     // The table reads dominate: set all four lines first and prefetch the
     // entries and masks, then the masked cells' entries, so that the misses
     // overlap instead of following one another.
-    uint32_t windows[DIRECTION_COUNT];
+    uint32_t indices[DIRECTION_COUNT];
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         link.line->word |= cellMasks[link.index].value[cellCode(colour)];
-        windows[d] = windowAt(link.line->word, link.index);
-        __builtin_prefetch(&patterns[windows[d]]);
-        __builtin_prefetch(&masks[windows[d]]);
+        indices[d] = patternIndex(windowAt(link.line->word, link.index));
+        __builtin_prefetch(&patterns[indices[d]]);
+        __builtin_prefetch(&masks[indices[d]]);
     }
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
-        const uint32_t mask = masks[windows[d]];
+        const uint32_t mask = masks[indices[d]];
         st.updateMasks[d] = UpdateMask(mask);
         for (uint32_t m = mask; m; m &= m - 1)
-            __builtin_prefetch(&patterns[windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5)]);
+            __builtin_prefetch(
+                &patterns[patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5))]);
     }
 
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
@@ -287,14 +288,14 @@ void Position::placeStone(Move move) {
         if (isThreatLine(lineCode(old, OWN))) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
         if (isThreatLine(lineCode(old, OPPONENT)))
             removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
-        slots[s][d] = patterns[windows[d]];
+        slots[s][d] = patterns[indices[d]];
 
         for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
             if (collect(q)) st.changedSquares[changed++] = q;
-            const PatternEntry e = patterns[windowAt(line.word, t)];
+            const PatternEntry e = patterns[patternIndex(windowAt(line.word, t))];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) removeThreat(ownThreats, cell.ownMove);

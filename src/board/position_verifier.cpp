@@ -111,7 +111,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             if (pos.board[s] == 0) {
                 bool slotsRight = true;
                 for (int d = 0; d < DIRECTION_COUNT; ++d) {
-                    const PatternEntry fresh = pos.patterns[pos.windowOf(s, d)];
+                    const PatternEntry fresh = pos.patterns[patternIndex(pos.windowOf(s, d))];
                     if ((fresh ^ pos.slots[s][d]) & CODES_AND_KEYS) {
                         slotsRight = false;
                         report(diffs, "slot of ", squareName(s), " direction ", d, ": 0x", std::hex,

@@ -22,7 +22,7 @@ constexpr uint64_t MIB = uint64_t(1) << 20;
 
 // Two pattern table copies and the shared update-mask table.
 constexpr uint64_t PATTERN_TABLE_BYTES =
-    2 * uint64_t(WINDOW_COUNT) * sizeof(PatternEntry) + uint64_t(WINDOW_COUNT) * sizeof(UpdateMask);
+    2 * uint64_t(REACHABLE_WINDOW_COUNT) * sizeof(PatternEntry) + uint64_t(REACHABLE_WINDOW_COUNT) * sizeof(UpdateMask);
 constexpr uint64_t OTHER_TABLE_BYTES = sizeof(comboTable) + sizeof(reductionZW) + sizeof(reductionPV);
 
 // The Game's, the search thread's, and a swap opening's private copy.
