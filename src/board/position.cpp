@@ -27,32 +27,12 @@ constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x4
 // SquareCodes that mean the colour can make a four (or five) somewhere.
 constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
 
-void removeThreat(ThreatList& list, uint32_t id) {
-    for (uint32_t k = 0; k < list.count; ++k) {
-        if ((list.entries[k] & THREAT_ID_MASK) == id) {
-            list.entries[k] = list.entries[--list.count];
-            return;
-        }
-    }
-}
-
 // A ThreatEntry: the LineCell value with the key points, level and SquareCode.
 ThreatEntry threatEntryOf(Move cellValue, uint32_t info, uint32_t code) {
     return cellValue | (info & 0x1FFF) << 14 | code << 27;
 }
 
-void copyThreats(ThreatList& to, const ThreatList& from) {
-    to.count = from.count;
-    std::memcpy(to.entries, from.entries, from.count * sizeof(ThreatEntry));
-}
-
-// Stamps the current SquareCodes into every entry of a list.
-void stampCodes(ThreatList& list, const uint8_t (*codes)[2], int colour) {
-    for (uint32_t k = 0; k < list.count; ++k) {
-        const ThreatEntry e = list.entries[k];
-        list.entries[k] = (e & ~(0xFu << 27)) | uint32_t(codes[e & SQUARE_MASK][colour]) << 27;
-    }
-}
+constexpr ThreatEntry THREAT_CODE_BITS = 0xFu << 27;
 
 uint8_t hasFourFrom(const uint16_t* counts) {
     for (int code : FOUR_CODES)
@@ -113,8 +93,9 @@ void Position::clearBoard() {
     current = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
-    root.threats[0].count = 0;
-    root.threats[1].count = 0;
+    threats[0].count = 0;
+    threats[1].count = 0;
+    std::memset(threatIndex, 0, sizeof(threatIndex));
     root.savedCount = 0;
     root.deferredMove = 0;
 
@@ -221,8 +202,6 @@ void Position::pushRecord(Move deferred) {
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
-    copyThreats(to.threats[0], from.threats[0]);
-    copyThreats(to.threats[1], from.threats[1]);
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     to.savedCount = 0;
     to.deferredMove = deferred;
@@ -256,8 +235,9 @@ void Position::placeStone(Move move) {
     };
     uint32_t changed = 0;
     int savedSlots = 0;
-    ThreatList& ownThreats = st.threats[0];
-    ThreatList& opponentThreats = st.threats[1];
+    st.threatCounts[0] = uint16_t(threats[0].count);
+    st.threatCounts[1] = uint16_t(threats[1].count);
+    st.threatWriteCount = 0;
 
     // The table reads dominate: set all four lines first and prefetch the
     // entries and masks, then the masked cells' entries, so that the misses
@@ -285,9 +265,8 @@ void Position::placeStone(Move move) {
         const uint32_t i = link.index;
         const PatternEntry old = slots[s][d];
         st.savedSlots[savedSlots++] = old;
-        if (isThreatLine(lineCode(old, OWN))) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
-        if (isThreatLine(lineCode(old, OPPONENT)))
-            removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
+        if (isThreatLine(lineCode(old, OWN))) dropThreat(st, 0, s, d);
+        if (isThreatLine(lineCode(old, OPPONENT))) dropThreat(st, 1, s, d);
         slots[s][d] = patterns[indices[d]];
 
         for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1) {
@@ -298,13 +277,12 @@ void Position::placeStone(Move move) {
             const PatternEntry e = patterns[patternIndex(windowAt(line.word, t))];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
-            if (isThreatLine(lineCode(before, OWN))) removeThreat(ownThreats, cell.ownMove);
+            if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
             if (isThreatLine(lineCode(e, OWN)))
-                ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]);
-            if (isThreatLine(lineCode(before, OPPONENT))) removeThreat(opponentThreats, cell.opponentMove);
+                addThreat(0, q, d, threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]));
+            if (isThreatLine(lineCode(before, OPPONENT))) dropThreat(st, 1, q, d);
             if (isThreatLine(lineCode(e, OPPONENT)))
-                opponentThreats.entries[opponentThreats.count++] =
-                    threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]);
+                addThreat(1, q, d, threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]));
             *cell.slot = e;
         }
     }
@@ -319,7 +297,6 @@ void Position::placeStone(Move move) {
         if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
     st.testedCount = 0;
 
-    uint32_t codeChanges[2] = {0, 0};
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
@@ -330,9 +307,11 @@ void Position::placeStone(Move move) {
             st.forbiddenTested[st.testedCount++] = uint16_t(q);
         for (int c = 0; c < 2; ++c) {
             if (codes[c] == before[c]) continue;
-            ++codeChanges[c];
             --st.codeCount[c][before[c]];
             ++st.codeCount[c][codes[c]];
+            // Entries carry their square's code: the ones added above still
+            // hold the code from before this stone.
+            stampThreats(c, q);
         }
     }
     st.savedCount = changed;
@@ -343,10 +322,6 @@ void Position::placeStone(Move move) {
     const int32_t value = 7 * scores + bonus[s];
     st.evalSum += colour == OWN ? value : -value;
 
-    // Entries enter the lists carrying their square's code from before this
-    // stone, so the lists need restamping only where a code changed.
-    if (codeChanges[0]) stampCodes(ownThreats, squareCodes, 0);
-    if (codeChanges[1]) stampCodes(opponentThreats, squareCodes, 1);
     st.hasFour[0] = hasFourFrom(st.codeCount[0]);
     st.hasFour[1] = hasFourFrom(st.codeCount[1]);
 
@@ -376,12 +351,55 @@ void Position::undoMove(Move move) {
             *line.cells[i + uint32_t(__builtin_ctz(mask)) - 5].slot = st.savedSlots[savedSlots++];
     }
     --moveCount;
+    threats[0].count = st.threatCounts[0];
+    threats[1].count = st.threatCounts[1];
+    for (uint32_t k = st.threatWriteCount; k-- > 0;) {
+        const ThreatWrite& w = st.threatWrites[k];
+        threats[w.colour].entries[w.position] = w.old;
+        threatIndex[w.colour][w.old & SQUARE_MASK][threatDirection(w.old)] = w.position;
+    }
     for (uint32_t k = st.savedCount; k-- > 0;) {
-        uint8_t* codes = squareCodes[st.changedSquares[k]];
-        codes[0] = st.savedCodes[k][0];
-        codes[1] = st.savedCodes[k][1];
+        const Square q = st.changedSquares[k];
+        uint8_t* codes = squareCodes[q];
+        for (int c = 0; c < 2; ++c) {
+            if (codes[c] == st.savedCodes[k][c]) continue;
+            codes[c] = st.savedCodes[k][c];
+            stampThreats(c, q);
+        }
     }
     --current;
+}
+
+void Position::addThreat(int colour, Square q, int direction, ThreatEntry entry) {
+    ThreatList& list = threats[colour];
+    threatIndex[colour][q][direction] = uint16_t(list.count);
+    list.entries[list.count++] = entry;
+}
+
+// Moves the last entry into the hole, the order the search has always read.
+void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) {
+    ThreatList& list = threats[colour];
+    const uint32_t k = threatIndex[colour][q][direction];
+    const uint32_t last = list.count - 1;
+    st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(k), list.entries[k]};
+    if (k != last) {
+        const ThreatEntry moved = list.entries[last];
+        st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(last), moved};
+        list.entries[k] = moved;
+        threatIndex[colour][moved & SQUARE_MASK][threatDirection(moved)] = uint16_t(k);
+    }
+    list.count = last;
+}
+
+void Position::stampThreats(int colour, Square q) {
+    if (board[q] != 0) return;  // a stone's square has no entries
+    const uint32_t code = uint32_t(squareCodes[q][colour]) << 27;
+    const uint32_t colourBits = colour == 0 ? OWN : OPPONENT;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        if (!isThreatLine(lineCode(slots[q][d], colourBits))) continue;
+        ThreatEntry& e = threats[colour].entries[threatIndex[colour][q][d]];
+        e = (e & ~THREAT_CODE_BITS) | code;
+    }
 }
 
 void Position::doNullMove() {
