@@ -8,8 +8,9 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 #include "search/reductions.h"
-#include "search/root_search.h"
+#include "search/limits.h"
 #include "search/thread.h"
+#include "search/timeman.h"
 #include "search/tt.h"
 
 namespace vostrel {
@@ -32,15 +33,27 @@ constexpr Opening OPENINGS[] = {
     {{{7, 7}, {6, 7}, {7, 9}, {8, 6}, {9, 8}, {5, 8}}},
 };
 
-std::unique_ptr<Position> midGamePosition(const Opening& opening, SearchThread& thread) {
+// The engine's own search (the driver, no host, no clock) of a copy of `pos`
+// to `depth`; returns the best root move's score.
+int searchToDepth(const Position& pos, int depth) {
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.startTime = nowMs();
+    threadPool.beginSearch(pos, limits, nullptr, false);
+    threadPool.awaitSearchEnd();
+    return threadPool.mainThread().rootCandidates[0].score;
+}
+
+std::unique_ptr<Position> midGamePosition(const Opening& opening) {
     auto pos = std::make_unique<Position>();
     pos->create(BOARD_SIDE, BOARD_SIDE);
     for (const auto& xy : opening.xy) pos->doMove(squareOf(xy[0], xy[1]) | pos->sideToMove());
     for (int ply = 0; ply < SELF_PLAY_PLIES; ++ply) {
         transpositionTable.clear();
-        int value = searchToDepth(thread, *pos, SELF_PLAY_DEPTH);
-        if (thread.rootCandidates.empty() || std::abs(value) >= SCORE_WIN_THRESHOLD) break;
-        pos->doMove(thread.rootCandidates[0].pv[0] & PLAIN_MOVE_MASK);
+        const int value = searchToDepth(*pos, SELF_PLAY_DEPTH);
+        const Move best = threadPool.mainThread().rootCandidates[0].pv[0];
+        if (best == NO_MOVE || std::abs(value) >= SCORE_WIN_THRESHOLD) break;
+        pos->doMove(best & PLAIN_MOVE_MASK);
     }
     return pos;
 }
@@ -51,10 +64,9 @@ struct BenchSetup {
         initComboTable();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(uint64_t(64) << 20);
-        thread = std::make_unique<SearchThread>();
-        for (const Opening& o : OPENINGS) positions.push_back(midGamePosition(o, *thread));
+        threadPool.resizePool(1);
+        for (const Opening& o : OPENINGS) positions.push_back(midGamePosition(o));
     }
-    std::unique_ptr<SearchThread> thread;
     std::vector<std::unique_ptr<Position>> positions;
 };
 
@@ -71,10 +83,9 @@ void BM_FixedDepthSearch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         transpositionTable.clear();
-        uint64_t before = pos.nodes;
         state.ResumeTiming();
-        value = searchToDepth(*s.thread, pos, BENCH_DEPTH);
-        nodes += pos.nodes - before;
+        value = searchToDepth(pos, BENCH_DEPTH);
+        nodes += threadPool.nodesSearched();
     }
     state.counters["stones"] = double(pos.moveCount);
     state.counters["value"] = double(value);

@@ -14,7 +14,20 @@ command -v npm >/dev/null || missing+=(npm)
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 if [ ${#missing[@]} -gt 0 ]; then
   as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      cat >&2 <<MESSAGE
+install-build-deps.sh: missing packages: ${missing[*]}
+Installing them needs root, and sudo is not available. Either run this script
+as root (for example: su -c ./tools/install-build-deps.sh), or have an
+administrator run:
+  apt-get update && apt-get install -y ${missing[*]}
+then run this script again.
+MESSAGE
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
   "${as_root[@]}" apt-get update
   "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
 fi

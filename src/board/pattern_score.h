@@ -6,6 +6,35 @@
 
 namespace vostrel {
 
+// Stretches hold 0..4 of a colour's stones besides the empty centre.
+constexpr int STRETCH_FILLS = 5;
+
+// The five-cell stretches through the centre of a line, counted by what they
+// are worth to the colour whose score it is: `build[k]` stretches are live for
+// it and hold k of its stones, `block[k]` are live for the other colour and
+// hold k of that colour's stones (a stone on the centre kills them).
+struct StretchCounts {
+    uint8_t build[STRETCH_FILLS];
+    uint8_t block[STRETCH_FILLS];
+};
+
+// Weight of one stretch of each kind; a score is the clamped dot product.
+struct StretchWeights {
+    int build[STRETCH_FILLS];
+    int block[STRETCH_FILLS];
+};
+
+// The weights the tables are built with: [0] unrestricted colour, [1] restricted.
+extern const StretchWeights STRETCH_WEIGHTS[2];
+
+// Stretch counts of the colour whose stones are cell code 1 in `window`, the
+// centre regarded as empty.
+StretchCounts stretchCounts(uint32_t window, bool restricted);
+
+// Whether the restricted colour may not play the centre along this line at all
+// (overline, double four): such a line scores nothing for it.
+bool forbiddenLine(bool restricted, uint32_t lineCode);
+
 // Score of the colour whose stones are cell code 1 in `window`, the centre
 // regarded as empty. `lineCode` is that colour's LineCode for the empty centre.
 uint8_t cellScore(uint32_t window, bool restricted, uint32_t lineCode);

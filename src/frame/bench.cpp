@@ -11,9 +11,10 @@
 
 namespace vostrel {
 
-uint64_t RunBenchmark() {
+uint64_t runBenchmark(uint64_t multiPV) {
     SearchLimits limits;
     limits.depth = BENCH_DEPTH;
+    limits.multiPV = multiPV;
     for (auto& t : threadPool.threads) t->statistics->clear();
 
     auto setUp = std::make_unique<Position>();

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <mutex>
 
-#include "protocol/reply.h"
 
 namespace vostrel {
 
@@ -20,10 +21,12 @@ namespace {
 constexpr size_t MAX_DIRECTORY_LENGTH = 127;
 constexpr size_t ENTRY_BUFFER_SIZE = 1024;
 
-int currentLevel = INFO_LEVEL;
-std::string logDirectory = DEFAULT_LOG_DIRECTORY;
-bool echoOn = false;
+std::atomic<int> currentLevel{INFO_LEVEL};
+std::atomic<bool> echoOn{false};
 std::mutex fileMutex;
+// Guarded by fileMutex.
+std::string logDirectory = DEFAULT_LOG_DIRECTORY;
+bool directoryUnusable = false;  // making it failed once: entries are dropped from then on
 
 std::tm localNow(long* millis) {
     const auto now = std::chrono::system_clock::now();
@@ -35,14 +38,28 @@ std::tm localNow(long* millis) {
     return local;
 }
 
+std::string filePathIn(const std::string& directory) {
+    char date[16];
+    const std::tm local = localNow(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
+    return directory + date + ".txt";
+}
+
+int openLogFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
 }  // namespace
 
 void initLogger(int level, const char* directory) {
     currentLevel = level;
-    std::error_code error;
-    if (!std::filesystem::is_directory(DEFAULT_LOG_DIRECTORY, error))
-        std::filesystem::create_directory(DEFAULT_LOG_DIRECTORY, error);  // failure only loses entries
-    if (directory) logDirectory = std::string(directory).substr(0, MAX_DIRECTORY_LENGTH);
+    std::lock_guard<std::mutex> lock(fileMutex);
+    if (directory) {
+        logDirectory = std::string(directory).substr(0, MAX_DIRECTORY_LENGTH);
+        if (logDirectory.empty()) logDirectory.assign(1, '.');
+        if (logDirectory.back() != '/') logDirectory += '/';
+    }
+    directoryUnusable = false;
 }
 
 int logLevel() { return currentLevel; }
@@ -62,10 +79,8 @@ const char* logLabel(int level) {
 }
 
 std::string logFilePath() {
-    char date[16];
-    const std::tm local = localNow(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d", &local);
-    return logDirectory + date + ".txt";
+    std::lock_guard<std::mutex> lock(fileMutex);
+    return filePathIn(logDirectory);
 }
 
 void logEntry(int level, const char* file, unsigned line, const char* function, const char* format, ...) {
@@ -95,14 +110,48 @@ void logText(int level, const std::string& text) {
 }
 
 void appendToLogFile(const std::string& line) {
-    // Console colours would go with the echo; a pipe to the manager has none.
-    if (echoOn && !line.empty()) writeLine(std::string_view(line).substr(0, line.size() - (line.back() == '\n')));
+    // The echo goes to standard error: standard output carries the protocol,
+    // and an entry may be written while a reply holds the output lock.
+    if (echoOn) {
+        const ssize_t echoed = ::write(STDERR_FILENO, line.data(), line.size());
+        (void)echoed;
+    }
     std::lock_guard<std::mutex> lock(fileMutex);
-    const int fd = ::open(logFilePath().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return;
+    if (directoryUnusable) return;
+    const std::string path = filePathIn(logDirectory);
+    int fd = openLogFile(path);
+    if (fd < 0 && errno == ENOENT) {
+        // The first entry makes the directory; an engine that logs nothing leaves no trace.
+        std::error_code error;
+        std::filesystem::create_directories(logDirectory, error);
+        fd = openLogFile(path);
+    }
+    if (fd < 0) {
+        directoryUnusable = true;  // no retry for every later entry
+        return;
+    }
     const ssize_t written = ::write(fd, line.data(), line.size());
     (void)written;  // a lost entry is not reported
     ::close(fd);
+}
+
+void logInputLine(std::string_view line) {
+    if (currentLevel > DEBUG_LEVEL) return;
+    logText(DEBUG_LEVEL, "in " + std::string(line));
+}
+
+void logOutputLine(std::string_view text) {
+    if (currentLevel > ERROR_LEVEL) return;
+    // A multi-line reply (several principal variations) gets one entry per line.
+    while (!text.empty()) {
+        const size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        const bool error = line.starts_with("ERROR");
+        if (currentLevel <= (error ? ERROR_LEVEL : DEBUG_LEVEL))
+            logText(error ? ERROR_LEVEL : DEBUG_LEVEL, "out " + std::string(line));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
 }
 
 }  // namespace vostrel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
@@ -14,6 +15,7 @@
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/game.h"
+#include "protocol/reply.h"
 #include "protocol/text.h"
 #include "search/reductions.h"
 #include "search/thread.h"
@@ -52,7 +54,11 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
                 isLevel = true;
             }
         if (isLevel) continue;
-        if (name == "BENCH") {
+        if (name == "--HELP" || name == "-H") {
+            options.help = true;
+        } else if (name == "--VERSION" || name == "-V") {
+            options.version = true;
+        } else if (name == "BENCH") {
             options.bench = true;
         } else if (name == "PONDERING") {
             options.pondering = true;
@@ -71,6 +77,27 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
     return options;
 }
 
+const char* usageText() {
+    return "Usage: vostrel [option ...]\n"
+           "A Renju engine: it reads Gomocup protocol commands on standard input and\n"
+           "answers on standard output, as a game manager or board GUI drives it.\n"
+           "\n"
+           "Options (any case):\n"
+           "  TRACE | DEBUG | INFO | WARN | ERROR\n"
+           "                   log level (default INFO). Entries go to ./log/<date>.txt\n"
+           "                   under the working directory, made with the first entry:\n"
+           "                   INFO has one line per game event and every ERROR line,\n"
+           "                   DEBUG and TRACE add every protocol line in and out\n"
+           "  THREADS n        requested search threads (default 1)\n"
+           "  MULTIPV n        principal variations (default 1)\n"
+           "  PONDERING        start with pondering enabled\n"
+           "  DATABASE path    open this position database at start-up\n"
+           "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
+           "                   nps ..\" on standard error and exit; N identifies the build\n"
+           "  --help, -h       this text\n"
+           "  --version, -v    the identification line ABOUT answers with\n";
+}
+
 void outOfMemory() {
     static constexpr char MESSAGE[] = "out of memory\n";
     const ssize_t written = ::write(STDERR_FILENO, MESSAGE, sizeof MESSAGE - 1);
@@ -83,6 +110,12 @@ int startEngine(int argc, char** argv) {
     seedFromClock();
     setLogEcho(false);
     const StartupOptions options = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
+    // Text requests are answered before the tables are built and without reading input.
+    if (options.help || options.version) {
+        const std::string text = options.help ? usageText() : identificationLine() + "\n";
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
     initLogger(options.logLevel);
 
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
@@ -90,17 +123,19 @@ int startEngine(int argc, char** argv) {
     initPatternTables();
     initComboTable();
     // The pool never holds more than one search thread; negative requests count as one.
-    threadPool.resizePool(options.threads, uint64_t(std::max(options.multiPv, 1)));
+    threadPool.resizePool(options.threads);
+    const uint64_t multiPV = uint64_t(std::max(options.multiPv, 1));
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
     transpositionTable.faultIn();
 
     if (options.bench) {
-        RunBenchmark();  // standard input is never read
+        runBenchmark(multiPV);  // standard input is never read
         return EXIT_SUCCESS;
     }
 
     {
         Game game;
+        game.settings.multiPV = multiPV;
         if (options.pondering) injectLines(game, "info pondering 1");
         if (options.databasePath) OpenDatabase(game, *options.databasePath);
         runLoop(game);

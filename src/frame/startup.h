@@ -13,6 +13,8 @@ namespace vostrel {
 struct StartupOptions {
     int logLevel = INFO_LEVEL;
     bool bench = false;
+    bool help = false;     // --help, -h: the usage, then exit
+    bool version = false;  // --version, -v: the identification line, then exit
     bool pondering = false;
     int threads = 1;
     int multiPv = 1;
@@ -21,8 +23,12 @@ struct StartupOptions {
 
 // Parses the arguments after the program name. Names match without regard to
 // case; THREADS, MULTIPV and DATABASE take the next argument as their value;
-// anything else is skipped.
+// --help / -h and --version / -v ask for text instead of the engine; anything
+// else is skipped.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);
+
+// What --help prints.
+const char* usageText();
 
 // On a failed memory request: one line on standard error, exit status 1.
 [[noreturn]] void outOfMemory();

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <thread>
 
+#include "frame/logger.h"
 #include "protocol/text.h"
 
 namespace vostrel {
@@ -22,6 +23,7 @@ void pushLine(CommandChannel& channel, QueuedLine line) {
 void readInputLines(CommandChannel& channel, std::istream& input) {
     std::string line;
     while (!channel.readerStop && std::getline(input, line)) {
+        logInputLine(std::string_view(line).substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)));
         std::string upper = upperCase(line);
         // Compared before any trimming: only a bare END stops the reader.
         if (upper == "END") channel.readerStop = true;

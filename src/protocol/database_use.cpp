@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 #include "protocol/command_queue.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
 #include "search/root_moves.h"
-#include "search/thread.h"
+#include "search/report.h"
+#include "search/score.h"
 
 namespace vostrel {
 
@@ -16,8 +18,9 @@ namespace {
 
 constexpr int LABEL_THRESHOLD = SCORE_WIN_THRESHOLD - 1;  // |value| above it is proven
 
-DatabaseRecord resultRecord(const Position& pos, int16_t value, int depth, uint8_t label) {
-    DatabaseRecord record = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+DatabaseRecord resultRecord(std::span<const Move> moves, uint32_t xSize, uint32_t ySize, int16_t value,
+                            int depth, uint8_t label) {
+    DatabaseRecord record = PositionDatabase::MakeKey(moves, xSize, ySize);
     PositionDatabase::SetLabel(record, label);
     PositionDatabase::SetValue(record, value);
     PositionDatabase::SetDepth(record, uint16_t(std::max(depth, 0)));
@@ -25,37 +28,29 @@ DatabaseRecord resultRecord(const Position& pos, int16_t value, int depth, uint8
 }
 
 // The records of one search's result, in the order they are merged. The root
-// record holds the complement of the mover's score; each line's record holds
-// the value for the side to move after the line's first move.
-std::vector<DatabaseRecord> searchResultRecords(const SearchThread& main, int depth) {
+// record holds the complement of the mover's score; each reported line's record
+// holds the value for the side to move after the line's first move.
+std::vector<DatabaseRecord> searchResultRecords(const SearchAnswer& answer) {
     std::vector<DatabaseRecord> records;
-    Position& pos = *main.position;
-    const std::vector<RootCandidate>& candidates = main.rootCandidates;
-    if (candidates.empty()) return records;
+    const Position& root = *answer.root;
+    std::vector<Move> moves(root.history, root.history + root.moveCount);
 
-    const int best = candidates.front().score;
+    const int best = answer.score;
     if (std::abs(best) > LABEL_THRESHOLD) {
         const int16_t value = int16_t(~best);
         const uint8_t label = value > LABEL_THRESHOLD     ? LABEL_WIN
                               : value <= -SCORE_WIN_THRESHOLD ? LABEL_LOSS
                                                               : LABEL_NONE;
-        records.push_back(resultRecord(pos, value, depth + 1, label));
+        records.push_back(resultRecord(moves, root.xSize, root.ySize, value, answer.depth + 1, label));
     }
 
-    const size_t lines = size_t(std::min<uint64_t>(threadPool.multiPV, candidates.size()));
-    for (size_t i = 0; i < lines; ++i) {
-        const RootCandidate& rc = candidates[i];
-        // As the information line: lines not yet searched at this depth keep the previous one.
-        const bool searched = i <= main.pvLine;
-        if (!searched && depth == 1) continue;
-        const int score = searched ? rc.score : rc.previousScore;
-        const int lineDepth = searched ? depth : depth - 1;
-        if (score <= -SCORE_INFINITE || score >= SCORE_INFINITE || rc.pv.empty()) continue;
+    for (const PVLineReport& line : answer.report.lines) {
+        const int score = line.score;
+        if (score <= -SCORE_INFINITE || score >= SCORE_INFINITE || line.pv.empty()) continue;
         const uint8_t label = score > LABEL_THRESHOLD ? LABEL_WIN : score < -LABEL_THRESHOLD ? LABEL_LOSS : LABEL_NONE;
-        const Move move = rc.pv.front() & PLAIN_MOVE_MASK;
-        pos.doMove(move);
-        records.push_back(resultRecord(pos, int16_t(-score), lineDepth, label));
-        pos.undoMove(move);
+        moves.push_back(line.pv.front() & PLAIN_MOVE_MASK);
+        records.push_back(resultRecord(moves, root.xSize, root.ySize, int16_t(-score), line.depth, label));
+        moves.pop_back();
     }
     return records;
 }
@@ -142,19 +137,21 @@ void QueryDatabase(Game& game) {
     writeReply("MESSAGE DATABASE DONE");
 }
 
-std::optional<DatabaseEntry> FindInDatabase(Game& game, const DatabaseRecord& key) {
+std::optional<DatabaseEntry> FindInDatabase(Game& game, const Position& pos) {
+    // Built without the lock: it comes from the search thread's own position.
+    const DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
     std::lock_guard lock(game.databaseMutex);
     if (!game.settings.useDatabase || !game.database) return std::nullopt;
     return game.database->Find(key);
 }
 
-void StoreSearchResult(Game& game, const SearchThread& main, int depth) {
+void StoreSearchResult(Game& game, const SearchAnswer& answer) {
     {
         std::lock_guard lock(game.databaseMutex);
         if (!game.settings.useDatabase || !game.database) return;
     }
     // Built without the lock: they come from the search thread's own position.
-    const std::vector<DatabaseRecord> records = searchResultRecords(main, depth);
+    const std::vector<DatabaseRecord> records = searchResultRecords(answer);
     std::lock_guard lock(game.databaseMutex);
     if (!game.settings.useDatabase || !game.database) return;
     for (const DatabaseRecord& record : records) game.database->Merge(record);

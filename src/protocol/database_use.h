@@ -16,7 +16,7 @@
 
 namespace vostrel {
 
-class SearchThread;
+struct SearchAnswer;
 
 // YXSETDATABASE and the DATABASE option: saves and releases the open database,
 // then opens (loads) the one at `path`, used exactly as given. Writes nothing
@@ -39,11 +39,11 @@ void setDatabaseUse(Game& game, bool on);
 void QueryDatabase(Game& game);
 
 // The entry of a position for the root filter; nothing when no database is in use.
-std::optional<DatabaseEntry> FindInDatabase(Game& game, const DatabaseRecord& key);
+std::optional<DatabaseEntry> FindInDatabase(Game& game, const Position& pos);
 
 // Called by the search thread after its answer: merges the root result and the
-// result of each principal variation into the database when one is in use.
-// `depth` is the depth of the final information line.
-void StoreSearchResult(Game& game, const SearchThread& main, int depth);
+// result of each principal variation of the final report into the database
+// when one is in use.
+void StoreSearchResult(Game& game, const SearchAnswer& answer);
 
 }  // namespace vostrel

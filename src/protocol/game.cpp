@@ -7,7 +7,7 @@
 namespace vostrel {
 
 Game::Game(InputSource input) : position(std::make_unique<Position>()) {
-    position->create(settings.boardWidth, settings.boardHeight);
+    position->create(DEFAULT_BOARD_SIDE, DEFAULT_BOARD_SIDE);
     parseParameters(settings.parameterSet, DEFAULT_PARAMETER_STRING);
     if (input == InputSource::STANDARD_INPUT) startInputReader(channel);
 }

@@ -14,6 +14,7 @@
 #include "database/position_database.h"
 #include "protocol/game_host.h"
 #include "protocol/game_settings.h"
+#include "protocol/search_report_text.h"
 
 namespace vostrel {
 
@@ -60,6 +61,9 @@ struct Game {
     uint64_t gameStartCount = 0;
     // A board GUI command has come: the GUI's move notation and its realtime lines.
     bool yxMode = false;
+    // The scores of this game's answers, for the mood comments; written by the
+    // search thread's answer step, reset (with no search running) when a game starts.
+    MoodState mood;
 
     GameSettings settings;
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "frame/logger.h"
 #include "protocol/game_moves.h"
 #include "protocol/handlers.h"
 #include "protocol/reply.h"
@@ -23,9 +24,8 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
         std::lock_guard lock(game.positionMutex);
         game.gameStartCount = 0;
         game.position = std::move(fresh);
-        game.settings.boardWidth = width;
-        game.settings.boardHeight = height;
     }
+    VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
     writeReply("OK");
 }
 
@@ -43,7 +43,7 @@ void handleStart(Game& game, const CommandInput& input) {
         writeReply("ERROR size of the board");
         return;
     }
-    resetScoreTrend();
+    resetScoreTrend(game);
 }
 
 void handleRectStart(Game& game, const CommandInput& input) {
@@ -53,7 +53,7 @@ void handleRectStart(Game& game, const CommandInput& input) {
         return;
     }
     newBoard(game, uint32_t(sizes[0]), uint32_t(sizes[1]));
-    resetScoreTrend();
+    resetScoreTrend(game);
 }
 
 void handleRestart(Game& game, const CommandInput&) {
@@ -61,13 +61,15 @@ void handleRestart(Game& game, const CommandInput&) {
         std::lock_guard lock(game.positionMutex);
         game.position->reset();
     }
-    resetScoreTrend();
+    VOSTREL_LOG(INFO_LEVEL, "game restarted");
+    resetScoreTrend(game);
     writeReply("OK");
 }
 
 void handleBegin(Game& game, const CommandInput&) {
+    VOSTREL_LOG(INFO_LEVEL, "the engine moves first");
     setRestrictedSide(game, OWN);
-    resetScoreTrend();
+    resetScoreTrend(game);
     beginSearch(game, false);
 }
 
@@ -76,6 +78,7 @@ void handleTurn(Game& game, const CommandInput& input) {
         // A game begun with START and the first player's stone: the manager's
         // player moved first and is the restricted side.
         if (game.position->moveCount == 0) setRestrictedSide(game, OPPONENT);
+        VOSTREL_LOG(INFO_LEVEL, "opponent %u,%u", move->x, move->y);
         putOpponentMove(game, move->x, move->y);
     }
     beginSearch(game, false);
@@ -96,7 +99,8 @@ void handleTakeback(Game& game, const CommandInput& input) {
 
 void handleBoard(Game& game, const CommandInput&) {
     readBoardBlock(game);
-    resetScoreTrend();
+    VOSTREL_LOG(INFO_LEVEL, "position of %llu stones", static_cast<unsigned long long>(game.position->moveCount));
+    resetScoreTrend(game);
     beginSearch(game, false);
 }
 

@@ -1,9 +1,6 @@
-// The Game as the search thread sees it: its flags, its output and the answer step.
+// The Game as the search thread sees it: its flags, its stored results, and the
+// reports it writes.
 #pragma once
-
-#include <atomic>
-#include <optional>
-#include <string>
 
 #include "search/host.h"
 
@@ -17,23 +14,25 @@ public:
 
     void setSearching(bool on) override;
     bool isPondering() const override;
-    bool showDetail() const override;
-    void writeLine(const std::string& line) override;
-    void setRealtimeBest(Move move) override;
-    std::optional<DatabaseEntry> findInDatabase(const DatabaseRecord& key) override;
-    void ponderSearchEnded() override;
-    // Plays the move on the Game's position, queues the ponder line, clears
-    // `searching`, and only then writes "x,y": a manager that answers at once
-    // finds the engine idle and the ponder line already ahead of its command.
-    void answerReady(Move move, Move expectedReply) override;
-    void storeSearchResult(const SearchThread& main, int depth) override;
+    KnownResult knownResult(const Position& pos) override;
+    // The realtime lines, in board GUI mode with details on and not pondering.
+    void iterationFinished(const IterationReport& report) override;
+    // Writes the mood and information lines, plays the move on the Game's
+    // position, queues the ponder line, clears `searching`, and only then writes
+    // "x,y": a manager that answers at once finds the engine idle and the ponder
+    // line already ahead of its command. Then stores the result.
+    void searchEnded(const SearchAnswer& answer) override;
 
-    // The move of the last "MESSAGE REALTIME BEST" line.
-    Move realtimeBest() const { return realtimeBest_.load(); }
+    // The notation of the next search's reports: set as it starts, since the
+    // Game's own mode may change while it runs.
+    void setYxMode(bool on) { yxMode_ = on; }
 
 private:
+    void ponderSearchEnded();
+    void answerReady(const SearchAnswer& answer);
+
     Game& game_;
-    std::atomic<Move> realtimeBest_{NO_MOVE};
+    bool yxMode_ = false;
 };
 
 }  // namespace vostrel

@@ -41,7 +41,7 @@ bool putStone(Game& game, int64_t x, int64_t y, uint32_t colour) {
 std::optional<Coordinates> parseCoordinates(const Game& game, std::string_view text) {
     const std::vector<int64_t> numbers = splitNumbers(text, ",");
     if (numbers.size() == 2 && numbers[0] >= 0 && numbers[1] >= 0 &&
-        numbers[0] < int64_t(game.settings.boardWidth) && numbers[1] < int64_t(game.settings.boardHeight))
+        numbers[0] < int64_t(game.position->xSize) && numbers[1] < int64_t(game.position->ySize))
         return Coordinates{uint32_t(numbers[0]), uint32_t(numbers[1])};
     writeReply("ERROR bad coordinates");
     return std::nullopt;

@@ -1,4 +1,5 @@
-// The settings the manager gives the Game (board size, clock, limits, switches)
+// The settings the manager gives the Game (clock, limits, switches; the board
+// size is the Position's own)
 // and the parameter set of INFO PARAMS.
 #pragma once
 
@@ -52,9 +53,6 @@ struct ParameterSet {
 // Everything INFO and the game commands set. They persist for the life of the
 // process; new games do not reset them.
 struct GameSettings {
-    uint32_t boardWidth = DEFAULT_BOARD_SIDE;
-    uint32_t boardHeight = DEFAULT_BOARD_SIDE;
-
     int32_t timeoutTurn = 0;     // ms
     uint32_t timeoutMatch = 0;   // ms
     int32_t timeLeft = 0;        // ms; meaningful only once timeLeftReceived
@@ -65,6 +63,7 @@ struct GameSettings {
     bool maxMemoryReceived = false;  // until MAX_MEMORY arrives only the machine limits the table
     int32_t maxDepth = DEFAULT_MAX_DEPTH;
     uint64_t maxNodes = 0;  // 0: no limit
+    uint64_t multiPV = 1;   // principal variations to search and report (YXNBEST)
 
     // Read by the search thread (the answer step, the live reports, the store
     // after the answer) while INFO may change them.

@@ -81,7 +81,7 @@ void handleYxBlockReset(Game& game, const CommandInput&) { game.settings.blockLi
 
 void handleYxBoard(Game& game, const CommandInput&) {
     readBoardBlock(game);
-    resetScoreTrend();
+    resetScoreTrend(game);
     game.position->refreshArea();
 }
 
@@ -95,7 +95,7 @@ void handleYxNBest(Game& game, const CommandInput& input) {
     const std::vector<int64_t> numbers = splitNumbers(input.args, ",");
     awaitSearchIdle();  // the last search's store still reads the count
     if (numbers.size() == 1 && numbers[0] > 0 && numbers[0] <= std::numeric_limits<uint32_t>::max())
-        threadPool.multiPV = uint64_t(numbers[0]);
+        game.settings.multiPV = uint64_t(numbers[0]);
     else
         writeReply("ERROR bad PV count");
     beginSearch(game, false);

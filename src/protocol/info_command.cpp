@@ -133,7 +133,11 @@ void applyInfo(Game& game, std::string_view args) {
             break;
         }
         case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;
-        case InfoKey::THREAD_NUM: threadPool.resizePool(SEARCH_THREADS, threadPool.multiPV); break;
+        case InfoKey::THREAD_NUM:
+            threadPool.resizePool(SEARCH_THREADS);
+            // A fresh search thread has always come with a fresh score trend.
+            game.mood.reset();
+            break;
         case InfoKey::SHOW_DETAIL: settings.showDetail = v > 0; break;
         case InfoKey::USEDATABASE:
             // A search that has just answered may still be storing; its result

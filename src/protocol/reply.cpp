@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "frame/logger.h"
+
 namespace vostrel {
 
 namespace {
@@ -26,6 +28,8 @@ void writeLine(std::string_view line) {
     text += line;
     text += '\n';
     std::lock_guard<std::mutex> lock(outputMutex);
+    // Under the same lock, so that the log has both threads' lines in the order written.
+    logOutputLine(line);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
 }

@@ -8,7 +8,8 @@
 namespace vostrel {
 
 // Writes one finished line, its line end and a flush as a single write.
-// Lines from the main thread and the search thread never interleave.
+// Lines from the main thread and the search thread never interleave. At
+// DEBUG the line is logged too (and an ERROR line at every level).
 void writeLine(std::string_view line);
 
 namespace detail {

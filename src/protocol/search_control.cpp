@@ -15,8 +15,6 @@ namespace {
 
 constexpr auto STOP_WATCH_INTERVAL = std::chrono::milliseconds(1);
 
-int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
-
 }  // namespace
 
 SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
@@ -30,6 +28,7 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
     limits.overhead = int32_t(settings.timeoutMatch / 1024);
     limits.expectedLength = EXPECTED_GAME_LENGTH;
     limits.nodes = settings.maxNodes;
+    limits.multiPV = settings.multiPV;
     limits.startTime = now;
     // The turn time and the clock bind every search, depth- or node-limited too.
     limits.clocked = true;
@@ -40,7 +39,7 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
 void beginSearch(Game& game, bool ponder) {
     SearchLimits limits = searchLimitsFor(game.settings, nowMs());
     limits.gameStartCount = int32_t(game.gameStartCount);
-    limits.yxMode = game.yxMode;
+    game.host.setYxMode(game.yxMode);
     threadPool.beginSearch(*game.position, limits, &game.host, ponder);
 }
 
@@ -79,9 +78,9 @@ void awaitSearchIdleUnlessStopped(Game& game) {
     threadPool.awaitSearchEnd();
 }
 
-void resetScoreTrend() {
+void resetScoreTrend(Game& game) {
     threadPool.awaitSearchEnd();
-    threadPool.mainThread().resetScoreTrend();
+    game.mood.reset();
 }
 
 }  // namespace vostrel

@@ -1,6 +1,7 @@
 // Starting, pondering and stopping searches from the protocol side.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "protocol/game.h"
@@ -12,6 +13,9 @@ namespace vostrel {
 constexpr int32_t EXPECTED_GAME_LENGTH = 200;
 // Taken off the manager's clocks for the time lost outside the search.
 constexpr int64_t CLOCK_MARGIN_MS = 10;
+
+// A manager's clock figure (ms) less that margin, never below 0.
+inline int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
 
 // The limits of the next search from the Game's settings; `now` is its start.
 SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now);
@@ -37,6 +41,6 @@ void awaitSearchIdle();
 void awaitSearchIdleUnlessStopped(Game& game);
 
 // Forgets the score trend of the last game (mood messages).
-void resetScoreTrend();
+void resetScoreTrend(Game& game);
 
 }  // namespace vostrel

@@ -10,7 +10,7 @@ namespace vostrel {
 // process, and each step of it, gets its answer.
 void handleSwap2Board(Game& game, const CommandInput&) {
     const std::optional<int> stones = readSwapBlock(game);
-    resetScoreTrend();
+    resetScoreTrend(game);
     if (!stones) return;
     switch (*stones) {
         case 0: proposeOpening(game); break;

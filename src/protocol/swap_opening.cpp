@@ -23,8 +23,6 @@ namespace vostrel {
 
 namespace {
 
-int32_t lessClockMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms - CLOCK_MARGIN_MS, 0)); }
-
 void placeStoneOfBlock(Game& game, int64_t x, int64_t y) {
     // The stones alternate from the empty board: opponent, own, opponent, ...
     if (game.position->moveCount % 2 == 1) putOwnMove(game, x, y);
@@ -38,7 +36,6 @@ void startPass(const Game& game, const Position& board, int passes) {
     for (const std::unique_ptr<SearchThread>& thread : threadPool.threads) thread->statistics->clear();
     SearchLimits limits = swapSearchLimits(game.settings, passes, nowMs());
     limits.gameStartCount = int32_t(game.gameStartCount);
-    limits.yxMode = game.yxMode;
     // No host: nothing is written, no ponder line is queued, no database is read.
     threadPool.beginSearch(board, limits, nullptr, false);
 }
@@ -117,8 +114,9 @@ void proposeOpening(Game& game, RandomGenerator& random) {
 
 SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t now) {
     SearchLimits limits;
-    limits.time = lessClockMargin(effectiveTimeLeft(settings));
-    limits.turnTime = lessClockMargin(int64_t(settings.timeoutTurn) / (passes + 1));
+    limits.time = clockLessMargin(effectiveTimeLeft(settings));
+    limits.turnTime = clockLessMargin(int64_t(settings.timeoutTurn) / (passes + 1));
+    limits.multiPV = settings.multiPV;
     limits.startTime = now;
     return limits;
 }

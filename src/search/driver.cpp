@@ -29,7 +29,7 @@ constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
 constexpr int64_t MIN_WATCHED_TIME = 5;
 
 size_t multiPVCount(const SearchThread& t) {
-    return size_t(std::min<uint64_t>(threadPool.multiPV, t.rootCandidates.size()));
+    return size_t(std::min<uint64_t>(t.limits.multiPV, t.rootCandidates.size()));
 }
 
 bool stopped() { return threadPool.stopRequested(); }
@@ -81,15 +81,8 @@ void afterIteration(SearchThread& main, int value, Move& lastBest, double& timeF
     }
 }
 
-void realtimeReport(SearchThread& main, int alpha, int beta) {
-    SearchHost* host = main.host;
-    if (!host || host->isPondering() || !main.limits.yxMode || !host->showDetail()) return;
-    host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, alpha, beta));
-    host->writeLine("MESSAGE REALTIME REFRESH");
-    const Square best = squareOfMove(main.rootCandidates[0].pv[0]);
-    host->writeLine("MESSAGE REALTIME BEST " + std::to_string(xOf(best)) + "," +
-                    std::to_string(yOf(best)));
-    host->setRealtimeBest(main.rootCandidates[0].pv[0]);
+void reportIteration(SearchThread& main, int alpha, int beta) {
+    if (main.host) main.host->iterationFinished(iterationReport(main, main.iterationDepth, alpha, beta));
 }
 
 }  // namespace
@@ -165,7 +158,7 @@ void iterate(SearchThread& t) {
 
         if (t.isMain()) {
             afterIteration(t, value, lastBest, timeFactor);
-            if (t.finishedDepth == t.iterationDepth) realtimeReport(t, alpha, beta);
+            if (t.finishedDepth == t.iterationDepth) reportIteration(t, alpha, beta);
         }
     }
     if (t.isMain()) t.lastTimeFactor = timeFactor;
@@ -206,61 +199,23 @@ void thinkMain(SearchThread& main) {
     const uint32_t colour = main.limits.answerColour != 0 ? main.limits.answerColour : pos.sideToMove();
     const AnswerSource source =
         settleAnswer(pos, main.rootCandidates, colour, host != nullptr, main.limits.excludedSquares);
-    if (host && source == AnswerSource::FALLBACK_EXCLUDED)
-        host->writeLine("MESSAGE every move is excluded: the exclusion list is ignored");
 
     RootCandidate& best = main.rootCandidates[0];
-    const int score = best.score;
     const Move move = best.pv[0];
-    main.previousScore = score;
+    main.previousScore = best.score;
     if (move != NO_MOVE && best.pv.size() == 1) extendPonderMove(best, pos);
-
     if (!host) return;
-    if (host->isPondering()) {
-        host->ponderSearchEnded();
-        return;
-    }
-    if (main.iterationDepth > 2) {
-        const std::string mood = moodMessage(main.mood, score);
-        if (!mood.empty()) host->writeLine(mood);
-    }
-    host->writeLine("MESSAGE " + pvInfo(main, main.iterationDepth, -SCORE_INFINITE, SCORE_INFINITE));
-    host->answerReady(move, best.pv.size() > 1 ? best.pv[1] : NO_MOVE);
-    // A made-up answer has no search result behind it.
-    if (source == AnswerSource::RANKED) host->storeSearchResult(main, main.iterationDepth);
-}
 
-std::string pvInfo(const SearchThread& main, int depth, int alpha, int beta) {
-    const Position& pos = *main.position;
-    const size_t multiPV = multiPVCount(main);
-    const uint64_t nodes = threadPool.nodesSearched();
-    const int64_t elapsed = nowMs() - main.limits.startTime;
-    std::string text;
-    for (size_t i = 0; i < multiPV; ++i) {
-        const RootCandidate& rc = main.rootCandidates[i];
-        // Lines beyond the one being searched show the previous iteration.
-        const bool searched = i <= main.pvLine;
-        if (!searched && depth == 1) continue;
-        const int score = searched ? rc.score : rc.previousScore;
-        if (i > 0) text += "\nMESSAGE ";
-        text += "depth " + std::to_string(searched ? depth : depth - 1) + "-" +
-                std::to_string(main.maxPlyReached);
-        if (multiPV > 1) text += " multipv " + std::to_string(i + 1);
-        text += " ev " + formatScore(score);
-        if (i == main.pvLine) {
-            if (score >= beta) text += " lowerbound";
-            else if (score <= alpha) text += " upperbound";
-        }
-        text += " n " + nodeCountText(nodes);
-        text += " n/ms " + std::to_string(nodes / uint64_t(std::max<int64_t>(elapsed, 1)));
-        text += " tm " + std::to_string(elapsed + 1);
-        text += " pv";
-        for (Move m : rc.pv) {
-            text += ' ';
-            text += moveText(m, pos.xSize, main.limits.yxMode);
-        }
-    }
-    return text;
+    SearchAnswer answer;
+    answer.move = move;
+    answer.expectedReply = best.pv.size() > 1 ? best.pv[1] : NO_MOVE;
+    answer.score = best.score;
+    answer.depth = main.iterationDepth;
+    answer.ranked = source == AnswerSource::RANKED;
+    answer.exclusionsIgnored = source == AnswerSource::FALLBACK_EXCLUDED;
+    answer.root = &pos;
+    answer.report = iterationReport(main, main.iterationDepth, -SCORE_INFINITE, SCORE_INFINITE);
+    host->searchEnded(answer);
 }
 
 bool extendPonderMove(RootCandidate& candidate, Position& pos) {

@@ -5,18 +5,17 @@
 
 namespace vostrel {
 
+// Fitted by tools/tune to 8000 datagen games (seeds 11-14); codes 2..8. CODE_FIVE
+// (last) is kept from before: quiet positions have no five point to fit it on.
+const int MOVER_WEIGHT[WEIGHTED_CODES] = {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419};
+// Fitted likewise; the opponent's threats count for far more than the old 1/4.2.
+const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {1507, 525, 1897, 3809, 1129, 7457, 5106, 576};
+
+const int FORBIDDEN_UNDER_FOUR = 0;      // fitted (tools/tune); was 485
+const int FORBIDDEN_UNDER_THREE = 3419;  // fitted (tools/tune); was 243
+const int FORBIDDEN_PLAIN = 1002;        // fitted (tools/tune); was 116
+
 namespace {
-
-constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
-constexpr int WEIGHTED_CODES = 8;  // codes 2..9
-// The mover's squares weigh 4.2 times the opponent's: it gets to use them first.
-constexpr int MOVER_WEIGHT[WEIGHTED_CODES] = {1050, 714, 840, 1176, 1386, 1512, 1612, 2419};
-constexpr int OPPONENT_WEIGHT[WEIGHTED_CODES] = {250, 170, 200, 280, 330, 360, 384, 576};
-
-// Contribution of one line through a forbidden square of the restricted side.
-constexpr int FORBIDDEN_UNDER_FOUR = 485;   // the unrestricted side has more than a three there
-constexpr int FORBIDDEN_UNDER_THREE = 243;  // it has a three through the square
-constexpr int FORBIDDEN_PLAIN = 116;
 
 int weightedCounts(const Position& pos, uint32_t colour, const int (&weight)[WEIGHTED_CODES]) {
     const uint16_t* counts = pos.current->codeCount[colourIndex(colour)] + FIRST_WEIGHTED_CODE;
@@ -63,13 +62,13 @@ bool unstoppableFour(const Position& pos, uint32_t colour) {
 
 }  // namespace
 
-int forbiddenPointTerm(const Position& pos) {
-    if (!hasForbiddenSquare(pos)) return 0;
+ForbiddenLines forbiddenLines(const Position& pos) {
+    ForbiddenLines lines{};
+    if (!hasForbiddenSquare(pos)) return lines;
     uint32_t restricted = pos.restrictedColor;
-    if (pos.sideToMove() == restricted) return 0;
+    if (pos.sideToMove() == restricted) return lines;
     uint32_t unrestricted = otherColour(restricted);
     const ThreatList& list = pos.threatsOf(restricted);
-    int sum = 0;
     for (uint32_t i = 0; i < list.count; ++i) {
         ThreatEntry t = list.entries[i];
         if (threatCode(t) != CODE_FORBIDDEN) continue;
@@ -79,14 +78,21 @@ int forbiddenPointTerm(const Position& pos) {
             if (lineCode(e, restricted) > LINE_DOUBLE_FOUR) continue;
             uint32_t unrestrictedLine = lineCode(e, unrestricted);
             if (levelBits(keyInfo(e, unrestricted)) != LEVEL_THREE)
-                sum += FORBIDDEN_UNDER_FOUR;
+                ++lines.underFour;
             else if (isThreeLine(unrestrictedLine))
-                sum += FORBIDDEN_UNDER_THREE;
+                ++lines.underThree;
             else
-                sum += FORBIDDEN_PLAIN;
+                ++lines.plain;
         }
     }
-    return unrestricted == OWN ? sum : -sum;
+    lines.sign = unrestricted == OWN ? 1 : -1;
+    return lines;
+}
+
+int forbiddenPointTerm(const Position& pos) {
+    const ForbiddenLines lines = forbiddenLines(pos);
+    return lines.sign * (lines.underFour * FORBIDDEN_UNDER_FOUR + lines.underThree * FORBIDDEN_UNDER_THREE +
+                         lines.plain * FORBIDDEN_PLAIN);
 }
 
 int evaluate(const Position& pos, int32_t offset) {

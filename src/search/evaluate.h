@@ -10,6 +10,19 @@ namespace vostrel {
 // Static evaluations stay well inside the 16-bit table fields and below every proven result.
 constexpr int EVAL_LIMIT = 20000;
 
+// Per SquareCode 2..9 of a side, its weight in the evaluation.
+constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
+constexpr int WEIGHTED_CODES = 8;
+// Weights of a side's squares by code, when it moves next and when the other side does.
+extern const int MOVER_WEIGHT[WEIGHTED_CODES];
+extern const int OPPONENT_WEIGHT[WEIGHTED_CODES];
+
+// Contribution of one line through a forbidden square of the restricted side:
+// the unrestricted side has more than a three there, a three, or less.
+extern const int FORBIDDEN_UNDER_FOUR;
+extern const int FORBIDDEN_UNDER_THREE;
+extern const int FORBIDDEN_PLAIN;
+
 // Score of the position for the side to move; `offset` (a search thread's evalOffset,
 // 0 outside a search) is taken off the raw sum first.
 int evaluate(const Position& pos, int32_t offset);
@@ -17,6 +30,14 @@ int evaluate(const Position& pos, int32_t offset);
 // The restricted side's forbidden squares as a burden on it, from OWN's point
 // of view; counted only while the unrestricted side is to move.
 int forbiddenPointTerm(const Position& pos);
+
+// The lines forbiddenPointTerm weighs, by kind, and the sign of the term
+// (+1 when OWN is the unrestricted side). All zero while the restricted side moves.
+struct ForbiddenLines {
+    int underFour, underThree, plain;
+    int sign;
+};
+ForbiddenLines forbiddenLines(const Position& pos);
 
 // Whether `mover` (to move) has to answer a threat of the other side.
 bool mustDefend(const Position& pos, uint32_t mover);

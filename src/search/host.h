@@ -1,18 +1,22 @@
-// The protocol side as the search sees it: the flags it shares with the Game and
-// the steps of answering. A search without a host (the benchmark, the swap-opening
-// searches, tests) writes nothing and touches no database.
+// The protocol side as the search sees it: the flags it shares with the Game,
+// what it knows of positions, and where the reports go. The search hands over
+// data only; the host decides what to write and how. A search without a host
+// (the benchmark, the swap-opening searches, tests) reports nothing and reads
+// no stored results.
 #pragma once
 
-#include <optional>
-#include <string>
-
-#include "board/geometry.h"
+#include "search/report.h"
 
 namespace vostrel {
 
-class SearchThread;
-struct DatabaseRecord;
-struct DatabaseEntry;
+class Position;
+
+// A proven result the host has stored for a position, for the side to move there.
+struct KnownResult {
+    enum class Kind : uint8_t { NONE, WIN, LOSS };
+    Kind kind = Kind::NONE;
+    int value = 0;
+};
 
 class SearchHost {
 public:
@@ -23,29 +27,16 @@ public:
     virtual void setSearching(bool on) = 0;
     // The Game's `pondering` flag.
     virtual bool isPondering() const = 0;
-    // The live reports of each finished iteration are wanted.
-    virtual bool showDetail() const = 0;
 
-    // One complete output line (without the line end).
-    virtual void writeLine(const std::string& line) = 0;
-    // The move of the last "MESSAGE REALTIME BEST" line.
-    virtual void setRealtimeBest(Move move) = 0;
+    // What the host has stored about `pos` (its database), if anything.
+    virtual KnownResult knownResult(const Position& pos) = 0;
 
-    // The database entry of a position, or nothing when no database is in use.
-    virtual std::optional<DatabaseEntry> findInDatabase(const DatabaseRecord& key) = 0;
-
-    // A ponder search ended without a ponder hit: clear `pondering` and `searching`,
-    // write nothing.
-    virtual void ponderSearchEnded() = 0;
-    // The search chose `move` (NO_MOVE when no empty square is left: the host
-    // writes an ERROR line and no move); `expectedReply` is the
-    // opponent's expected answer, 0 when unknown. The host plays the move on the
-    // Game's position, writes "x,y", queues the ponder line when pondering is
-    // enabled, and clears `searching`.
-    virtual void answerReady(Move move, Move expectedReply) = 0;
-    // After the answer: the host stores the result into its database if one is in
-    // use. `depth` is the depth of the final information line.
-    virtual void storeSearchResult(const SearchThread& main, int depth) = 0;
+    // The main thread finished an iteration.
+    virtual void iterationFinished(const IterationReport& report) = 0;
+    // The search has stopped. A ponder search that was not hit ends silently;
+    // otherwise the host plays and writes the move (or an error when
+    // answer.move is NO_MOVE), clears `searching`, and keeps the result.
+    virtual void searchEnded(const SearchAnswer& answer) = 0;
 };
 
 }  // namespace vostrel

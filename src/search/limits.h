@@ -20,11 +20,11 @@ struct SearchLimits {
     int32_t overhead = 0;        // ms lost per move outside the search
     int32_t expectedLength = 0;  // game length in stones that the plan aims at
     uint64_t nodes = 0;          // node limit, 0 = none
+    uint64_t multiPV = 1;        // principal variations to search
     int32_t winLimit = 0;        // stop once a win within this many own moves is proven
     int32_t untimed = 0;         // search until stopped
     int64_t startTime = 0;       // ms on the monotonic clock; all elapsed times count from here
     int32_t gameStartCount = 0;  // stones that stood when the game began (a BOARD block's)
-    bool yxMode = false;         // the board GUI drives the game: its notation, realtime lines
     // The search answers to a clock: its hard time ends it even under a depth
     // or node limit.
     bool clocked = false;

@@ -2,59 +2,34 @@
 
 #include <algorithm>
 
-#include "search/score.h"
+#include "search/thread.h"
+#include "search/timeman.h"
 
 namespace vostrel {
 
-namespace {
-
-constexpr int MOOD_GOOD_SCORE = 100;      // a position worth gloating about...
-constexpr int MOOD_BAD_SCORE = -50;       // ...that has turned sour
-constexpr int MOOD_HIGH_SCORE = 150;
-constexpr int MOOD_FALL = 300;            // drop from the best score that deserves a frown
-constexpr int MOOD_FORGET = -SCORE_INFINITE;
-
-std::string moodLine(const char* face, int from, int to) {
-    return std::string("MESSAGE ") + face + " " + formatScore(from) + " -> " + formatScore(to);
-}
-
-}  // namespace
-
-std::string formatScore(int score) {
-    if (score >= SCORE_WIN_THRESHOLD) return "+M" + std::to_string(SCORE_WIN - score);
-    if (score <= -SCORE_WIN_THRESHOLD) return "-M" + std::to_string(std::max(score + SCORE_WIN, 0));
-    return std::to_string(score / 4);
-}
-
-std::string nodeCountText(uint64_t nodes) {
-    if (nodes <= 10000) return std::to_string(nodes);
-    if (nodes <= 10000000) return std::to_string(nodes / 1000) + "k";
-    if (nodes <= 10000000000ull) return std::to_string(nodes / 1000000) + "M";
-    return std::to_string(nodes / 1000000000) + "G";
-}
-
-std::string moodMessage(MoodState& mood, int score) {
-    std::string line;
-    mood.maxScore = std::max(mood.maxScore, score);
-    if (!mood.winSeen && mood.maxScore > SCORE_WIN_THRESHOLD) mood.winSeen = true;
-
-    if (mood.winSeen) {
-        // A proven win that slipped away: lost outright, or merely no longer won.
-        // A score that still wins says nothing.
-        if (score < SCORE_WIN_THRESHOLD) {
-            line = moodLine(score < -SCORE_WIN_THRESHOLD ? ":-O" : ":-{", mood.maxScore, score);
-            mood.winSeen = false;
-            mood.maxScore = MOOD_FORGET;
+IterationReport iterationReport(const SearchThread& main, int depth, int alpha, int beta) {
+    IterationReport report;
+    report.lineCount = size_t(std::min<uint64_t>(main.limits.multiPV, main.rootCandidates.size()));
+    report.selectiveDepth = main.maxPlyReached;
+    report.nodes = threadPool.nodesSearched();
+    report.elapsed = nowMs() - main.limits.startTime;
+    report.boardWidth = main.position->xSize;
+    if (!main.rootCandidates.empty()) report.bestMove = main.rootCandidates[0].pv[0];
+    for (size_t i = 0; i < report.lineCount; ++i) {
+        const RootCandidate& rc = main.rootCandidates[i];
+        const bool searched = i <= main.pvLine;
+        if (!searched && depth == 1) continue;
+        PVLineReport line;
+        line.depth = searched ? depth : depth - 1;
+        line.score = searched ? rc.score : rc.previousScore;
+        if (i == main.pvLine) {
+            if (line.score >= beta) line.bound = ScoreBound::LOWER;
+            else if (line.score <= alpha) line.bound = ScoreBound::UPPER;
         }
-    } else if (mood.lastScore > MOOD_GOOD_SCORE && score < MOOD_BAD_SCORE) {
-        line = moodLine(":-[", mood.lastScore, score);
-        mood.maxScore = MOOD_FORGET;
-    } else if (mood.maxScore > MOOD_HIGH_SCORE && score < 0 && mood.maxScore - score > MOOD_FALL) {
-        line = moodLine(":-/", mood.maxScore, score);
-        mood.maxScore = MOOD_FORGET;
+        line.pv = rc.pv;
+        report.lines.push_back(std::move(line));
     }
-    mood.lastScore = score;
-    return line;
+    return report;
 }
 
 }  // namespace vostrel

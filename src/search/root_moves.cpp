@@ -1,15 +1,16 @@
 #include "search/root_moves.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <set>
 
 #include "board/threats.h"
-#include "database/position_database.h"
+#include "board/symmetry.h"
 #include "movegen/candidate_moves.h"
 #include "search/evaluate.h"
 #include "search/host.h"
+#include "search/search_common.h"
 
 namespace vostrel {
 
@@ -26,13 +27,9 @@ bool allows(const std::vector<Move>& allowed, Move m) {
     });
 }
 
-// Score of a root move from the threat check of the position it leads to, seen
-// from the root's side to move: v > 0 means the opponent (now to move) wins.
-int provenScore(int distance) {
-    if (distance > 0) return distance - SCORE_NONE;
-    if (distance < 0) return distance + SCORE_NONE;
-    return 0;
-}
+// Score of a root move from the threat check of the position it leads to
+// (distance > 0: the opponent, now to move, wins), seen from the root's side to move.
+int rootMoveScore(int distance) { return distance == 0 ? 0 : -provenScore(distance, 0); }
 
 }  // namespace
 
@@ -59,22 +56,25 @@ std::vector<RootCandidate> buildRootCandidates(Position& pos, const SearchLimits
 }
 
 void filterRootCandidates(Position& pos, std::vector<RootCandidate>& candidates, SearchHost* host) {
-    std::set<DatabaseRecord, decltype(&keyBefore)> reached(&keyBefore);
+    // Positions reached, up to symmetry; all their keys have the same length.
+    auto before = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        return a.size() != b.size() ? a.size() < b.size() : std::memcmp(a.data(), b.data(), a.size()) < 0;
+    };
+    std::set<std::vector<uint8_t>, decltype(before)> reached(before);
     int best = -SCORE_INFINITE;
     for (RootCandidate& rc : candidates) {
         const Move move = rc.pv.front() & PLAIN_MOVE_MASK;
         pos.doMove(move);
-        DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
-        if (!reached.insert(key).second) {
+        if (!reached.insert(canonicalStones(std::span<const Move>(pos.history, pos.moveCount), pos.xSize, pos.ySize))
+                 .second) {
             rc.duplicate = true;
         } else {
-            rc.score = provenScore(threatCheck(pos));
+            rc.score = rootMoveScore(threatCheck(pos));
             if (rc.score <= 0 && host) {
                 // Stored values are for the side to move there: the opponent.
-                if (std::optional<DatabaseEntry> entry = host->findInDatabase(key)) {
-                    if (entry->label == LABEL_LOSS) rc.score = std::min(rc.score, -int(entry->value));
-                    if (entry->label == LABEL_WIN) rc.score = std::max(rc.score, -int(entry->value));
-                }
+                const KnownResult known = host->knownResult(pos);
+                if (known.kind == KnownResult::Kind::LOSS) rc.score = std::min(rc.score, -known.value);
+                if (known.kind == KnownResult::Kind::WIN) rc.score = std::max(rc.score, -known.value);
             }
             best = std::max(best, rc.score);
         }

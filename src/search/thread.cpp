@@ -70,9 +70,9 @@ void checkClock(SearchThread& main) {
         threadPool.requestStop();
 }
 
-ThreadPool::~ThreadPool() { resizePool(0, multiPV); }
+ThreadPool::~ThreadPool() { resizePool(0); }
 
-void ThreadPool::resizePool(int count, uint64_t pvCount) {
+void ThreadPool::resizePool(int count) {
     // Callers never resize during a search; should one run, it is ended first.
     if (!threads.empty()) {
         requestStop();
@@ -84,12 +84,10 @@ void ThreadPool::resizePool(int count, uint64_t pvCount) {
     }
     if (count != 0) {
         auto main = std::make_unique<SearchThread>(0);
-        main->resetScoreTrend();
         main->host = nullptr;
         main->launch();
         threads.push_back(std::move(main));
     }
-    multiPV = pvCount;
 }
 
 void ThreadPool::awaitSearchEnd() {

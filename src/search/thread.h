@@ -14,7 +14,6 @@
 #include "board/position.h"
 #include "search/deadline_watch.h"
 #include "search/limits.h"
-#include "search/report.h"
 #include "search/score.h"
 #include "search/search_stack.h"
 #include "search/timeman.h"
@@ -75,11 +74,7 @@ public:
     int previousScore = SCORE_INFINITE;        // score of the last chosen move
     double lastTimeFactor = 1.0;
     int bestMoveStableSince = 0;
-    MoodState mood;                            // survives the moves of one game
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
-
-    // Forgets the scores of earlier moves: a new game starts.
-    void resetScoreTrend() { mood.reset(); }
 
     // Starts the OS thread and returns once it sleeps in its idle loop.
     void launch();
@@ -113,7 +108,7 @@ public:
     void clearStop() { stop.exchange(false); }
 
     // Rebuilds the threads: any nonzero count gives one thread, 0 none.
-    void resizePool(int count, uint64_t multiPV);
+    void resizePool(int count);
     // Waits for the previous search, copies the position and the limits into the
     // threads, prepares the root moves and wakes the main thread; returns at once.
     // `host` is the Game behind the search (null: no output, no database).
@@ -131,7 +126,6 @@ public:
     std::atomic<bool> stop{false};
     // Raises `stop` at the main thread's time limit, whatever the nodes cost.
     DeadlineWatch deadlineWatch;
-    uint64_t multiPV = 1;  // principal variations to search
     std::vector<std::unique_ptr<SearchThread>> threads;
 };
 

@@ -23,6 +23,9 @@ struct ForbiddenCase {
     uint8_t unrestrictedCode;  // and when it is not
 };
 
+// What GoogleTest shows for the parameter: its name, not its bytes.
+void PrintTo(const ForbiddenCase& c, std::ostream* out) { *out << c.name; }
+
 const ForbiddenCase CASES[] = {
     {"doubleThree",
      {"", "", "", "",

@@ -240,28 +240,33 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
 }
 
 TEST_F(PatternTables, ScoresMeasurePotential) {
+    // Expected scores from the stretches each window has, in the weights of
+    // the colour that is scored: F unrestricted, R restricted.
+    const StretchWeights& F = STRETCH_WEIGHTS[0];
+    const StretchWeights& R = STRETCH_WEIGHTS[1];
     struct Case {
         const char* window;
         uint32_t restrictedColor;
         uint32_t colour;
-        uint32_t score;
+        int score;
     };
     const Case cases[] = {
-        {"-----------", OWN, OWN, 142},  // restricted: 5 x 28 x 102 %
-        {"-----------", OWN, OPPONENT, 140},
-        {"-----------", OPPONENT, OPPONENT, 142},
-        {"-----x-----", OWN, OWN, 142},  // a lone stone keeps the empty line's score
-        {"#####------", OPPONENT, OWN, 28},  // one live stretch left
-        {"----x------", OPPONENT, OWN, 148},  // 4 x 30 + 20 + 8
-        {"----x------", OWN, OWN, 130},       // the stretch beside the stone is dead: 128 x 102 %
-        // 20 + 4 x 12; the restricted blocker's stretch 5..9 is flanked by its stone
-        {"----o------", OPPONENT, OWN, 68},
-        {"xxxxx-x----", OWN, OWN, 0},         // overline: forbidden there
-        {"-xxx-------", OPPONENT, OWN, 184},  // 56 + 42 + 30 + 20 + 20 + 2 x 8 to block
+        {"-----------", OWN, OWN, 5 * (R.build[0] + R.block[0])},
+        {"-----------", OWN, OPPONENT, 5 * (F.build[0] + F.block[0])},
+        {"-----------", OPPONENT, OPPONENT, 5 * (R.build[0] + R.block[0])},
+        {"-----x-----", OWN, OWN, 5 * (R.build[0] + R.block[0])},  // a lone stone keeps the empty line's score
+        {"#####------", OPPONENT, OWN, F.build[0] + F.block[0]},   // one live stretch left
+        {"----x------", OPPONENT, OWN, 4 * F.build[1] + F.build[0] + F.block[0]},
+        // The restricted colour's stretch beside its stone is dead to it (six).
+        {"----x------", OWN, OWN, 4 * R.build[1] + R.block[0]},
+        // The restricted blocker's stretch 5..9 is flanked by its stone.
+        {"----o------", OPPONENT, OWN, F.build[0] + 4 * F.block[1]},
+        {"xxxxx-x----", OWN, OWN, 0},  // overline: forbidden there
+        {"-xxx-------", OPPONENT, OWN, F.build[3] + F.build[2] + F.build[1] + 2 * F.build[0] + 2 * F.block[0]},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
-                  c.score)
+                  uint32_t(std::min(c.score, 255)))
             << c.window;
     }
 }

@@ -69,9 +69,6 @@ TEST(Position, EvalSumOfALoneCentreStone) {
     const int lone = int(patternScore(pos->patternTable()[patternIndex(vostrel::test::windowFromText("-----x-----"))], OWN));
     pos->doMove(squareOf(7, 7) | OWN);
     EXPECT_EQ(pos->evalSum(), 7 * 4 * lone + 806);
-    if (lone == 142) {
-        EXPECT_EQ(pos->evalSum(), 4782);
-    }
     pos->doMove(squareOf(0, 0) | OPPONENT);
     // An opponent stone subtracts its own score and bonus.
     const PatternEntry* sl = pos->slotsOf(squareOf(0, 0));
@@ -227,6 +224,9 @@ struct RandomGame {
     uint32_t seed;
     int steps;
 };
+
+// What GoogleTest shows for the parameter: its name, not its bytes.
+void PrintTo(const RandomGame& g, std::ostream* out) { *out << g.name; }
 
 class RandomGames : public ::testing::TestWithParam<RandomGame> {};
 

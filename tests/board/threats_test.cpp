@@ -18,6 +18,9 @@ struct ThreatCheckCase {
     int expected;
 };
 
+// What GoogleTest shows for the parameter: its name, not its bytes.
+void PrintTo(const ThreatCheckCase& c, std::ostream* out) { *out << c.name; }
+
 const ThreatCheckCase CASES[] = {
     {"fiveOnBoardForMover", {"", "", "..xxxxx", "..oooo"}, OPPONENT, true, 1},
     {"fiveOnBoardForOpponent", {"", "", "..xxxxx", "..oooo.o"}, OPPONENT, false, -1},

@@ -47,24 +47,71 @@ protected:
 
 }  // namespace
 
-TEST_F(LoggerTest, InitCreatesTheLogDirectoryAndNothingInIt) {
-    initLogger(ERROR_LEVEL);
-    EXPECT_TRUE(fs::is_directory("log"));
-    EXPECT_TRUE(fs::is_empty("log"));
+TEST_F(LoggerTest, TheFirstEntryMakesTheDirectory) {
+    initLogger(ERROR_LEVEL, "./nested/log");
+    EXPECT_TRUE(fs::is_empty("."));
     EXPECT_EQ(logLevel(), ERROR_LEVEL);
+    VOSTREL_LOG(INFO_LEVEL, "below the level");
+    EXPECT_TRUE(fs::is_empty("."));
+    VOSTREL_LOG(ERROR_LEVEL, "first");
+    ASSERT_TRUE(fs::is_regular_file(logFilePath())) << logFilePath();
+    EXPECT_EQ(fs::path(logFilePath()).parent_path(), fs::path("./nested/log"));
+    EXPECT_NE(readAll(logFilePath()).find("first"), std::string::npos);
 }
 
-TEST_F(LoggerTest, AFileInTheWayIsLeftAlone) {
+TEST_F(LoggerTest, ADirectoryThatCannotBeMadeDropsEntriesSilently) {
+    struct Case {
+        const char* name;
+        const char* directory;
+    } cases[] = {{"a file in the way", "./log/"}, {"a file in the way further up", "./log/deeper/"}};
     std::ofstream("log") << "not a directory";
-    initLogger(INFO_LEVEL);
-    EXPECT_TRUE(fs::is_regular_file("log"));
+    for (const Case& c : cases) {
+        initLogger(TRACE_LEVEL, c.directory);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        VOSTREL_LOG(ERROR_LEVEL, "lost %d", 1);
+        logOutputLine("ERROR lost too");
+        logInputLine("START 15");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_TRUE(fs::is_regular_file("log")) << c.name;
+        EXPECT_EQ(readAll("log"), "not a directory") << c.name;
+    }
+}
+
+TEST_F(LoggerTest, ProtocolLinesByLevel) {
+    struct Case {
+        int level;
+        const char* expected;  // the entries' labels and texts, one per line
+    } cases[] = {
+        {TRACE_LEVEL, "[DEBUG ]: in start 15|[DEBUG ]: out OK|[ERROR ]: out ERROR size|"
+                      "[DEBUG ]: out MESSAGE a|[DEBUG ]: out MESSAGE b|"},
+        {DEBUG_LEVEL, "[DEBUG ]: in start 15|[DEBUG ]: out OK|[ERROR ]: out ERROR size|"
+                      "[DEBUG ]: out MESSAGE a|[DEBUG ]: out MESSAGE b|"},
+        {INFO_LEVEL, "[ERROR ]: out ERROR size|"},
+        {ERROR_LEVEL, "[ERROR ]: out ERROR size|"},
+        {COMMON_LEVEL, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all("entries");
+        initLogger(c.level, "./entries");
+        logInputLine("start 15");
+        logOutputLine("OK");
+        logOutputLine("ERROR size");
+        logOutputLine("MESSAGE a\nMESSAGE b");  // several principal variations in one reply
+        std::string entries;
+        if (fs::exists(logFilePath())) {
+            std::istringstream text(readAll(logFilePath()));
+            for (std::string line; std::getline(text, line);) entries += line.substr(line.find('[')) + "|";
+        }
+        EXPECT_EQ(entries, c.expected) << c.level;
+    }
 }
 
 TEST_F(LoggerTest, EntriesBelowTheLevelAreDropped) {
     initLogger(WARN_LEVEL, "./entries/");
-    fs::create_directory("entries");
     VOSTREL_LOG(INFO_LEVEL, "dropped %d", 1);
-    EXPECT_TRUE(fs::is_empty("entries"));
+    EXPECT_FALSE(fs::exists("entries"));
     VOSTREL_LOG(WARN_LEVEL, "kept %d", 2);
     VOSTREL_LOG(ERROR_LEVEL, "kept %s", "too");
     const std::string text = readAll(logFilePath());
@@ -75,7 +122,6 @@ TEST_F(LoggerTest, EntriesBelowTheLevelAreDropped) {
 
 TEST_F(LoggerTest, EntryLineFormatAndDailyFileName) {
     initLogger(TRACE_LEVEL, "./entries/");
-    fs::create_directory("entries");
     VOSTREL_LOG(DEBUG_LEVEL, "value %d", 42);
 
     char date[16];

@@ -14,6 +14,7 @@ TEST(CommandLine, Options) {
         int level, threads, multiPv;
         bool bench, pondering;
         std::optional<std::string> database;
+        bool help = false, version = false;
     } cases[] = {
         {"no arguments", {}, INFO_LEVEL, 1, 1, false, false, {}},
         {"lower case with values", {"threads", "4", "multipv", "3"}, INFO_LEVEL, 4, 3, false, false, {}},
@@ -36,6 +37,12 @@ TEST(CommandLine, Options) {
         {"database without path", {"DATABASE"}, INFO_LEVEL, 1, 1, false, false, {}},
         {"database path may look like an option", {"DATABASE", "threads", "2"}, INFO_LEVEL, 1, 1, false, false,
          "threads"},
+        {"help", {"--help"}, INFO_LEVEL, 1, 1, false, false, {}, true, false},
+        {"short help in capitals", {"-H"}, INFO_LEVEL, 1, 1, false, false, {}, true, false},
+        {"version", {"--Version"}, INFO_LEVEL, 1, 1, false, false, {}, false, true},
+        {"short version among options", {"threads", "2", "-v"}, INFO_LEVEL, 2, 1, false, false, {}, false, true},
+        {"help is not a value's name", {"DATABASE", "--help"}, INFO_LEVEL, 1, 1, false, false, "--help"},
+        {"single-dash words are not help", {"-help", "--h"}, INFO_LEVEL, 1, 1, false, false, {}},
     };
     for (const Case& c : cases) {
         const StartupOptions o = parseCommandLine(c.args);
@@ -45,6 +52,8 @@ TEST(CommandLine, Options) {
         EXPECT_EQ(o.bench, c.bench) << c.name;
         EXPECT_EQ(o.pondering, c.pondering) << c.name;
         EXPECT_EQ(o.databasePath, c.database) << c.name;
+        EXPECT_EQ(o.help, c.help) << c.name;
+        EXPECT_EQ(o.version, c.version) << c.name;
     }
 }
 

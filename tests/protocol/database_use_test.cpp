@@ -9,6 +9,7 @@
 #include "support/engine_process.h"
 #include "protocol/game.h"
 #include "protocol/info_command.h"
+#include "search/report.h"
 #include "search/thread.h"
 
 using namespace vostrel;
@@ -42,6 +43,24 @@ struct FinishedSearch {
         rc.previousScore = previousScore;
         thread.rootCandidates.push_back(rc);
     }
+    // Hands the result to the database as the search's answer step does, with
+    // the final report at `depth`.
+    void store(Game& game, int depth) {
+        SearchAnswer answer;
+        answer.score = thread.rootCandidates.front().score;
+        answer.depth = depth;
+        answer.ranked = true;
+        answer.root = thread.position.get();
+        answer.report = iterationReport(thread, depth, -SCORE_INFINITE, SCORE_INFINITE);
+        StoreSearchResult(game, answer);
+    }
+    // What the root filter finds for the position after `move`.
+    std::optional<DatabaseEntry> findAfter(Game& game, Move move) {
+        thread.position->doMove(move);
+        std::optional<DatabaseEntry> found = FindInDatabase(game, *thread.position);
+        thread.position->undoMove(move);
+        return found;
+    }
     DatabaseRecord keyAfter(std::vector<Move> moves) const {
         std::vector<Move> all = game;
         all.insert(all.end(), moves.begin(), moves.end());
@@ -64,9 +83,7 @@ protected:
         game = newGame();
         game->database = std::make_unique<PositionDatabase>();
         game->settings.useDatabase = true;
-        savedMultiPV = threadPool.multiPV;
     }
-    void TearDown() override { threadPool.multiPV = savedMultiPV; }
 
     void expectStored(const FinishedSearch& search, const std::vector<ExpectedEntry>& expected) {
         EXPECT_EQ(game->database->count(), expected.size());
@@ -79,7 +96,6 @@ protected:
     }
 
     std::unique_ptr<Game> game;
-    uint64_t savedMultiPV = 1;
 };
 
 const Move A = at(7, 7, OWN), B = at(8, 8, OPPONENT);
@@ -106,7 +122,7 @@ TEST_F(StoreSearchResultTest, RootRecordOnlyForProvenScoresWithTheComplementedVa
         game->database = std::make_unique<PositionDatabase>();
         FinishedSearch search({A, B});
         search.addLine(M1, c.best, 0);
-        StoreSearchResult(*game, search.thread, 9);
+        search.store(*game, 9);
         std::vector<ExpectedEntry> expected;
         const uint8_t lineLabel = c.best > 31743 ? LABEL_WIN : c.best < -31743 ? LABEL_LOSS : LABEL_NONE;
         expected.push_back({{M1}, lineLabel, int16_t(-c.best), 9});
@@ -117,13 +133,13 @@ TEST_F(StoreSearchResultTest, RootRecordOnlyForProvenScoresWithTheComplementedVa
 }
 
 TEST_F(StoreSearchResultTest, LinesAfterTheOneSearchedKeepThePreviousIteration) {
-    threadPool.multiPV = 3;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 3;
     search.addLine(M1, 40, 30);
     search.addLine(M2, 20, 25);
     search.addLine(M3, -10, -31800);
     search.thread.pvLine = 0;  // the iteration ended while the first line was searched
-    StoreSearchResult(*game, search.thread, 6);
+    search.store(*game, 6);
     expectStored(search, {
                              {{M1}, LABEL_NONE, -40, 6},
                              {{M2}, LABEL_NONE, -25, 5},
@@ -134,32 +150,33 @@ TEST_F(StoreSearchResultTest, LinesAfterTheOneSearchedKeepThePreviousIteration) 
 }
 
 TEST_F(StoreSearchResultTest, SkipsUnscoredLinesAndUnsearchedLinesAtDepthOne) {
-    threadPool.multiPV = 4;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 4;
     search.addLine(M1, 15, 0);
     search.addLine(M2, -SCORE_INFINITE, -SCORE_INFINITE);  // never scored
     search.addLine(M3, SCORE_INFINITE, 0);
     search.thread.pvLine = 2;
-    StoreSearchResult(*game, search.thread, 1);
+    search.store(*game, 1);
     expectStored(search, {{{M1}, LABEL_NONE, -15, 1}});
 
     // Unsearched lines at depth 1 have no previous iteration to show.
     game->database = std::make_unique<PositionDatabase>();
     FinishedSearch second({A, B});
+    second.thread.limits.multiPV = 4;
     second.addLine(M1, 15, 0);
     second.addLine(M2, 12, 14);
     second.thread.pvLine = 0;
-    StoreSearchResult(*game, second.thread, 1);
+    second.store(*game, 1);
     expectStored(second, {{{M1}, LABEL_NONE, -15, 1}});
 }
 
 TEST_F(StoreSearchResultTest, MultiPVCapsTheLines) {
-    threadPool.multiPV = 1;
     FinishedSearch search({A, B});
+    search.thread.limits.multiPV = 1;
     search.addLine(M1, 15, 0);
     search.addLine(M2, 12, 0);
     search.thread.pvLine = 1;
-    StoreSearchResult(*game, search.thread, 4);
+    search.store(*game, 4);
     expectStored(search, {{{M1}, LABEL_NONE, -15, 4}});
 }
 
@@ -167,29 +184,29 @@ TEST_F(StoreSearchResultTest, NothingWithoutADatabaseInUse) {
     FinishedSearch search({A, B});
     search.addLine(M1, 31900, 0);
     game->settings.useDatabase = false;
-    StoreSearchResult(*game, search.thread, 5);
+    search.store(*game, 5);
     EXPECT_EQ(game->database->count(), 0u);
-    EXPECT_FALSE(FindInDatabase(*game, search.keyAfter({M1})).has_value());
+    EXPECT_FALSE(search.findAfter(*game, M1).has_value());
 
     game->settings.useDatabase = true;
     game->database.reset();
-    StoreSearchResult(*game, search.thread, 5);  // no database: nothing to do, no crash
-    EXPECT_FALSE(FindInDatabase(*game, search.keyAfter({M1})).has_value());
+    search.store(*game, 5);  // no database: nothing to do, no crash
+    EXPECT_FALSE(search.findAfter(*game, M1).has_value());
 }
 
 TEST_F(StoreSearchResultTest, FindServesTheRootFilterOnlyWhileInUse) {
     FinishedSearch search({A, B});
     search.addLine(M1, -700, 0);
-    StoreSearchResult(*game, search.thread, 8);
-    std::optional<DatabaseEntry> found = FindInDatabase(*game, search.keyAfter({M1}));
+    search.store(*game, 8);
+    std::optional<DatabaseEntry> found = search.findAfter(*game, M1);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->value, 700);
     EXPECT_EQ(found->depth, 8);
-    found = FindInDatabase(*game, search.keyAfter({M2}));  // not stored: all zero
+    found = search.findAfter(*game, M2);  // not stored: all zero
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->depth, 0);
     game->settings.useDatabase = false;
-    EXPECT_FALSE(FindInDatabase(*game, search.keyAfter({M1})).has_value());
+    EXPECT_FALSE(search.findAfter(*game, M1).has_value());
 }
 
 TEST(DatabaseSaveOccasions, SwitchingUseOffOpeningAnotherAndTheGameEndingSave) {

@@ -5,6 +5,7 @@
 
 #include "support/engine_process.h"
 #include "protocol/reply.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -13,7 +14,7 @@ namespace {
 
 // How soon the engine must end once its input has ended, counted from a moment
 // when start-up (table building included) is over.
-constexpr Milliseconds EXIT_DEADLINE = 1000ms;
+constexpr Milliseconds EXIT_DEADLINE = EXIT_TIME;
 
 // Returns once the engine has finished starting and reads its input.
 void waitUntilReady(EngineProcess& engine) { ASSERT_EQ(engine.exchange({}), Lines{}); }
@@ -106,13 +107,12 @@ TEST(EngineStartup, InputClosedBeforeStartUpEndsTheEngine) {
     EXPECT_EQ(engine.remainingOutput(), "");
 }
 
-TEST(EngineStartup, CreatesTheLogDirectoryInAnEmptyWorkingDirectory) {
+TEST(EngineStartup, LeavesTheWorkingDirectoryAloneWhenNothingIsLogged) {
     TempDir dir;
     EngineProcess engine({.workingDirectory = dir.path()});
     EXPECT_EQ(engine.exchange({"ABOUT"}), Lines{about()});
     EXPECT_EQ(engine.finish(), 0);
-    EXPECT_TRUE(std::filesystem::is_directory(dir.path() / "log"));
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "log"));
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(EngineStartup, CommandLineOptionsLeaveTheProtocolAlone) {

@@ -7,6 +7,7 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel::test;
 
@@ -76,19 +77,25 @@ TEST(InfoEngine, RepliesAndSilentKeys) {
 }
 
 TEST(InfoEngine, WithoutTimeLeftTheTurnTimeBoundsTheSearch) {
+    constexpr Milliseconds TURN = 300ms;
     EngineProcess engine;
-    EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300"}), Lines{"OK"});
+    EXPECT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}), Lines{"OK"});
     for (const char* turn : {"TURN 7,7", "TURN 9,5"}) {
         const TimedAnswer timed = requestMove(engine, turn);
         ASSERT_TRUE(timed.answer.move) << turn;
-        EXPECT_LT(timed.after, 1000ms) << turn;  // the depth limit of 28 alone takes far longer
-        EXPECT_LE(searchTime(timed.answer), 300) << turn;
+        // The depth limit of 28 alone takes far longer.
+        EXPECT_LE(timed.after, TURN + ANSWER_LATENESS) << turn;
+        EXPECT_LE(searchTime(timed.answer), (TURN + ANSWER_LATENESS).count()) << turn;
     }
     EXPECT_EQ(engine.finish(), 0);
 }
 
 TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
-    constexpr Milliseconds PONDER_TIME = 600ms;
+    // Long enough for the first answer to come with an expected reply to ponder on.
+    constexpr Milliseconds TURN = 200ms * SEARCH_SLOWDOWN;
+    // Longer than a fresh search of one turn can take, so that the two cases
+    // below stay apart however slow the build.
+    constexpr Milliseconds PONDER_TIME = TURN + ANSWER_LATENESS + 250ms;
     // Without the key, the reply the engine ponders on is a hit: the search goes
     // on and its time counts from the start of the pondering. With one of the
     // keys, the ponder search is over and the same reply starts a fresh search.
@@ -105,7 +112,9 @@ TEST(InfoEngine, RebuildingKeysEndThePonderSearchAndTakeItsStoneBack) {
     };
     for (const auto& [key, ends] : cases) {
         EngineProcess engine;
-        EXPECT_EQ(engine.exchange({"INFO PONDERING 1", "START 15", "INFO TIMEOUT_TURN 200"}), Lines{"OK"}) << key;
+        EXPECT_EQ(engine.exchange({"INFO PONDERING 1", "START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}),
+                  Lines{"OK"})
+            << key;
         const Answer first = requestMove(engine, "TURN 7,7").answer;
         ASSERT_TRUE(first.move) << key;
         const std::optional<MovePoint> reply = expectedReplyOf(first.before);

@@ -206,13 +206,14 @@ TEST(ApplyInfo, CautionFactorRebuildsTheReductionTables) {
 
 TEST(ApplyInfo, ThreadNumLeavesOneSearchThread) {
     auto game = newGame();
-    threadPool.resizePool(1, 3);
+    threadPool.resizePool(1);
+    game->settings.multiPV = 3;
     applyInfo(*game, "THREAD_NUM 8");
     EXPECT_EQ(threadPool.count(), 1u);
-    EXPECT_EQ(threadPool.multiPV, 3u);  // kept
+    EXPECT_EQ(game->settings.multiPV, 3u);  // kept
     applyInfo(*game, "THREAD_NUM 0");
     EXPECT_EQ(threadPool.count(), 1u);
-    threadPool.resizePool(1, 1);
+    threadPool.resizePool(1);
 }
 
 TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {

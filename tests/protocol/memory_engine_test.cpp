@@ -9,12 +9,17 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel::test;
 
 namespace {
 
 constexpr uint64_t MIB = uint64_t(1) << 20;
+
+// A sanitizer runtime's shadow memory is resident in the engine's process too,
+// so its resident size says nothing about the engine's budget there.
+constexpr bool RESIDENT_SIZE_IS_THE_ENGINES = !SANITIZED_BUILD;
 
 // A line of /proc/<pid>/status in bytes ("VmRSS", "VmHWM"); 0 when missing.
 uint64_t statusBytes(const EngineProcess& engine, const std::string& key) {
@@ -77,7 +82,9 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
                 << reply[1];
         }
         playOneMove(engine);
-        EXPECT_LE(statusBytes(engine, "VmHWM"), c.maxMemory);
+        if (RESIDENT_SIZE_IS_THE_ENGINES) {
+            EXPECT_LE(statusBytes(engine, "VmHWM"), c.maxMemory);
+        }
         EXPECT_EQ(engine.finish(), 0);
     }
 }
@@ -92,7 +99,9 @@ TEST(MemoryEngine, ABudgetBelowTheEnginesOwnFootprintIsTold) {
     EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
     // The footprint it gives is honest: the engine stays within it.
     playOneMove(engine);
-    EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    if (RESIDENT_SIZE_IS_THE_ENGINES) {
+        EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    }
     EXPECT_EQ(engine.finish(), 0);
 }
 
@@ -118,7 +127,9 @@ TEST(MemoryEngine, AbsurdMemoryRequestsAreCutToTheMachinesMemory) {
         ASSERT_EQ(reply.size(), c.hashSizeReply ? 2u : 1u);
         const std::string& note = reply.back();
         const uint64_t granted = numberAfter(note, cut);
-        if (c.hashSizeReply) EXPECT_EQ(reply[0], "MESSAGE INFO HASH_SIZE " + std::to_string(granted));
+        if (c.hashSizeReply) {
+            EXPECT_EQ(reply[0], "MESSAGE INFO HASH_SIZE " + std::to_string(granted));
+        }
         EXPECT_GT(granted, 0u) << note;
         EXPECT_TRUE(note.starts_with(cut + std::to_string(granted) + " bytes: what " +
                                      std::to_string(LIMIT / 2) + " bytes usable of this machine's " +

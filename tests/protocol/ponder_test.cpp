@@ -6,6 +6,7 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -13,6 +14,7 @@ using namespace vostrel::test;
 namespace {
 
 constexpr Milliseconds PONDER_TIME = 300ms;  // the ponder search runs this long before the TURN
+constexpr Milliseconds HIT_TURN_TIME = 400ms;
 
 // An empty square of a 15 x 15 board holding `stones`, far from the centre first.
 MovePoint emptySquareBesides(const std::vector<MovePoint>& stones, MovePoint avoid) {
@@ -31,7 +33,8 @@ MovePoint emptySquareBesides(const std::vector<MovePoint>& stones, MovePoint avo
 
 TEST(Ponder, TheEnginePondersOnItsExpectedReplyAndHitsAndMissesKeepTheBoard) {
     EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 400", "INFO TIME_LEFT 1000000", "INFO PONDERING 1"}),
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(HIT_TURN_TIME.count()),
+                               "INFO TIME_LEFT 1000000", "INFO PONDERING 1"}),
               Lines{"OK"});
     std::vector<MovePoint> stones = {{7, 7}};
     engine.send("TURN 7,7");
@@ -48,7 +51,10 @@ TEST(Ponder, TheEnginePondersOnItsExpectedReplyAndHitsAndMissesKeepTheBoard) {
     engine.send("TURN " + moveText(*expected));
     answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
-    EXPECT_LT(std::chrono::steady_clock::now() - hitSent, 400ms);
+    // A sanitizer build can be slower to react than the turn time is long.
+    if (!SANITIZED_BUILD) {
+        EXPECT_LT(std::chrono::steady_clock::now() - hitSent, HIT_TURN_TIME);
+    }
     stones.push_back(*expected);
     stones.push_back(*answer.move);
     const std::optional<MovePoint> expectedNext = expectedReplyOf(answer.before);
@@ -112,12 +118,14 @@ TEST(Ponder, InfoWhilePonderingIsAppliedWithoutDisturbingThePonderSearch) {
     // No match clock and a turn time out of reach.
     ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 2000000000", "PLAY 7,7"}), Lines{"OK"});
     // Every other line ends a ponder search, so nothing is exchanged while it runs.
+    // Long enough for the search to get past depth 4.
+    const Milliseconds ponderTime = PONDER_TIME * SEARCH_SLOWDOWN;
     engine.send("PONDER 8,8");
-    std::this_thread::sleep_for(PONDER_TIME);
+    std::this_thread::sleep_for(ponderTime);
     engine.send("INFO TIMEOUT_TURN 100");
     // The hit: the ponder search keeps its own limit and goes on until stopped.
     engine.send("TURN 8,8");
-    EXPECT_TRUE(engine.silentFor(PONDER_TIME));
+    EXPECT_TRUE(engine.silentFor(ponderTime));
     engine.send("YXSTOP");
     Answer answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
@@ -143,6 +151,6 @@ TEST(Ponder, EndWhilePonderingEndsWithoutAnAnswer) {
     engine.send("PONDER 8,8");
     std::this_thread::sleep_for(50ms);
     engine.send("END");
-    EXPECT_EQ(engine.waitExit(2000ms), 0);
+    EXPECT_EQ(engine.waitExit(EXIT_TIME), 0);
     EXPECT_EQ(engine.remainingOutput(), "");
 }

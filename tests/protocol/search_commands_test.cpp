@@ -3,6 +3,7 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -154,6 +155,8 @@ TEST(SearchMode, EndWaitsForTheRunningSearchToAnswer) {
 }
 
 TEST(SearchMode, MaxDepthAppliesOnlyToASpentClock) {
+    // Long enough for a search to get past depth 3.
+    const std::string turnTime = "INFO TIMEOUT_TURN " + std::to_string(300 * SEARCH_SLOWDOWN);
     struct Case {
         const char* name;
         Lines settings;
@@ -162,8 +165,8 @@ TEST(SearchMode, MaxDepthAppliesOnlyToASpentClock) {
         // A spent clock answers at once: at most the depth limit is reached.
         {"TIME_LEFT 0", {"INFO TIME_LEFT 0", "INFO MAX_DEPTH 2"}, true},
         {"TIME_LEFT 10 leaves no time", {"INFO TIME_LEFT 10", "INFO MAX_DEPTH 2"}, true},
-        {"a match clock", {"INFO TIME_LEFT 100000", "INFO TIMEOUT_TURN 300", "INFO MAX_DEPTH 2"}, false},
-        {"no TIME_LEFT yet: the turn time bounds the search", {"INFO TIMEOUT_TURN 300", "INFO MAX_DEPTH 2"}, false},
+        {"a match clock", {"INFO TIME_LEFT 100000", turnTime, "INFO MAX_DEPTH 2"}, false},
+        {"no TIME_LEFT yet: the turn time bounds the search", {turnTime, "INFO MAX_DEPTH 2"}, false},
     };
     for (const Case& c : cases) {
         EngineProcess engine;

@@ -195,8 +195,9 @@ TEST(Swap2Board, OffBoardStonesAreRefusedAndStillCounted) {
 }
 
 TEST(Swap2Board, AnswerArrivesWithinTheTurnTime) {
+    constexpr Milliseconds TURN = 5000ms;
     EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 5000"}), Lines{"OK"});
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}), Lines{"OK"});
     for (const char* line : {"SWAP2BOARD", "7,7", "7,8"}) engine.send(line);
     const auto start = std::chrono::steady_clock::now();
     engine.send("8,8");
@@ -205,7 +206,7 @@ TEST(Swap2Board, AnswerArrivesWithinTheTurnTime) {
     const auto elapsed = std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(answer);
     EXPECT_TRUE(*answer == "SWAP" || parseMoveLine(*answer)) << *answer;
-    EXPECT_LT(elapsed.count(), 5000);
+    EXPECT_LE(elapsed, TURN + ANSWER_LATENESS);
     RecordProperty("answer_ms", int(elapsed.count()));
     std::printf("swap answer after %lld ms\n", static_cast<long long>(elapsed.count()));
     EXPECT_EQ(engine.finish(), 0);

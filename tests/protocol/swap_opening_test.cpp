@@ -28,8 +28,6 @@ std::unique_ptr<Game> newGame(uint32_t width = 15, uint32_t height = 15) {
     initComboTable();
     auto game = std::make_unique<Game>(InputSource::NONE);
     game->position->create(width, height);
-    game->settings.boardWidth = width;
-    game->settings.boardHeight = height;
     return game;
 }
 
@@ -272,7 +270,7 @@ protected:
         initComboTable();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
-        threadPool.resizePool(1, 1);
+        threadPool.resizePool(1);
     }
 };
 

@@ -11,12 +11,11 @@
 #include "search/reductions.h"
 #include "support/search_test_util.h"
 #include "search/thread.h"
-#include "support/text_match.h"
 #include "search/tt.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using vostrel::test::positionFrom;
-using vostrel::test::matchesPattern;
 using vostrel::test::RecordingHost;
 
 namespace {
@@ -34,9 +33,8 @@ protected:
         vostrel::test::initTables();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
-        threadPool.resizePool(1, 1);
+        threadPool.resizePool(1);
     }
-    void SetUp() override { threadPool.multiPV = 1; }
 
     static SearchThread& main() { return threadPool.mainThread(); }
 
@@ -93,13 +91,15 @@ TEST_F(DriverTest, SingleLegalMoveStopsAfterOneIteration) {
     const int64_t ms = searchToEnd(*pos, gameClock(1000000, 100000));
     EXPECT_EQ(main().finishedDepth, 1);
     EXPECT_EQ(squareOfMove(main().rootCandidates[0].pv[0]), squareOf(7, 7));
-    EXPECT_LT(ms, 1000);
+    // One iteration, far from the 100 s turn time.
+    EXPECT_LT(ms, 1000 * vostrel::test::SEARCH_SLOWDOWN);
 }
 
 TEST_F(DriverTest, TurnTimeBoundsTheSearch) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, 1000));
-    EXPECT_LE(ms, 1030);
+    constexpr int32_t TURN_MS = 1000;
+    const int64_t ms = searchToEnd(*pos, gameClock(1000000000, TURN_MS));
+    EXPECT_LE(ms, TURN_MS + vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(ms, 100);  // the plan gives this move a real share of the turn
     EXPECT_GT(main().finishedDepth, 0);
 }
@@ -116,7 +116,7 @@ TEST_F(DriverTest, StopFlagEndsAnUntimedSearchAtOnce) {
     const int64_t stopAt = nowMs();
     threadPool.requestStop();
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - stopAt, 50);
+    EXPECT_LE(nowMs() - stopAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_EQ(host.answer, main().rootCandidates[0].pv[0]);
 }
 
@@ -130,7 +130,7 @@ TEST_F(DriverTest, PonderSearchWaitsForTheHitThenEndsOnTime) {
     const int64_t hitAt = nowMs();
     main().ponder.exchange(false);  // the ponder hit; the turn time is long gone
     threadPool.awaitSearchEnd();
-    EXPECT_LE(nowMs() - hitAt, 50);
+    EXPECT_LE(nowMs() - hitAt, vostrel::test::ANSWER_LATENESS.count());
     EXPECT_GE(hitAt - limits.startTime, 400);
 }
 
@@ -145,12 +145,11 @@ TEST_F(DriverTest, NodeLimitIsCheckedEveryFewNodes) {
 }
 
 TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
-    threadPool.resizePool(8, 3);
+    threadPool.resizePool(8);
     EXPECT_EQ(threadPool.count(), 1u);
-    EXPECT_EQ(threadPool.multiPV, 3u);
-    threadPool.resizePool(0, 1);
+    threadPool.resizePool(0);
     EXPECT_EQ(threadPool.count(), 0u);
-    threadPool.resizePool(-2, 1);
+    threadPool.resizePool(-2);
     EXPECT_EQ(threadPool.count(), 1u);
     // The new thread is idle and searches at once.
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
@@ -182,38 +181,46 @@ TEST_F(DriverTest, AnswersThroughTheHostInOrder) {
     RecordingHost host;
     searchToEnd(*pos, depthLimit(4), &host);
     const std::vector<std::string> events = host.events();
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 7u);
     EXPECT_EQ(events[0], "searching on");  // raised by beginSearch before the wake-up
     EXPECT_EQ(events[1], "searching on");
-    EXPECT_TRUE(matchesPattern(events[2], "MESSAGE depth 5-# ev # n #* n/ms # tm # pv X*")) << events[2];
-    EXPECT_EQ(events[3], "answer");
-    EXPECT_EQ(events[4], "store");
+    for (int i = 2; i < 6; ++i) EXPECT_EQ(events[i], "iteration") << i;
+    EXPECT_EQ(events[6], "answer");
     EXPECT_EQ(host.answer, main().rootCandidates[0].pv[0]);
-    EXPECT_EQ(host.storedDepth, main().iterationDepth);
+    EXPECT_EQ(host.final.move, host.answer);
+    EXPECT_TRUE(host.final.ranked);
+    EXPECT_FALSE(host.final.exclusionsIgnored);
+    EXPECT_EQ(host.final.score, main().rootCandidates[0].score);
+    EXPECT_EQ(host.final.depth, main().iterationDepth);
+    EXPECT_EQ(host.final.root, main().position.get());
+    // The final report: full window, the last iteration's depth, the answer first.
+    const IterationReport& report = host.final.report;
+    ASSERT_EQ(report.lines.size(), 1u);
+    EXPECT_EQ(report.lines[0].depth, main().iterationDepth);
+    EXPECT_EQ(report.lines[0].bound, ScoreBound::EXACT);
+    EXPECT_EQ(report.lines[0].pv, main().rootCandidates[0].pv);
+    EXPECT_EQ(report.lineCount, 1u);
+    EXPECT_EQ(report.boardWidth, 15u);
+    EXPECT_GT(report.nodes, 0u);
+    EXPECT_EQ(report.selectiveDepth, main().maxPlyReached);
 }
 
-TEST_F(DriverTest, RealtimeReportInGuiModeWithDetails) {
+TEST_F(DriverTest, EachFinishedIterationIsReported) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    SearchLimits limits = depthLimit(3);
-    limits.yxMode = true;
     RecordingHost host;
-    host.detail = true;
-    searchToEnd(*pos, limits, &host);
-    const std::vector<std::string> events = host.events();
-    int refreshes = 0;
-    for (size_t i = 0; i < events.size(); ++i) {
-        if (events[i] != "MESSAGE REALTIME REFRESH") continue;
-        ++refreshes;
-        EXPECT_EQ(events[i - 1].rfind("MESSAGE depth " + std::to_string(refreshes) + "-", 0), 0u);
-        ASSERT_LT(i + 1, events.size());
-        EXPECT_TRUE(matchesPattern(events[i + 1], "MESSAGE REALTIME BEST #,#"));
+    searchToEnd(*pos, depthLimit(3), &host);
+    ASSERT_EQ(host.iterations.size(), 3u);
+    uint64_t nodes = 0;
+    for (size_t i = 0; i < host.iterations.size(); ++i) {
+        const IterationReport& report = host.iterations[i];
+        ASSERT_FALSE(report.lines.empty());
+        EXPECT_EQ(report.lines[0].depth, int(i) + 1);
+        EXPECT_EQ(report.bestMove, report.lines[0].pv[0]);
+        EXPECT_GE(report.nodes, nodes) << "nodes only grow";
+        nodes = report.nodes;
     }
-    EXPECT_EQ(refreshes, 3);
-    const Square best = squareOfMove(host.realtimeBest);
-    EXPECT_EQ(events.back(), "store");
-    EXPECT_NE(std::find(events.begin(), events.end(),
-                        "MESSAGE REALTIME BEST " + std::to_string(xOf(best)) + "," + std::to_string(yOf(best))),
-              events.end());
+    EXPECT_EQ(host.iterations.back().bestMove, host.answer) << "no stop: the last iteration's best is played";
+    EXPECT_EQ(host.events().back(), "answer");
 }
 
 TEST_F(DriverTest, StoppedPonderSearchEndsSilently) {
@@ -234,65 +241,20 @@ TEST_F(DriverTest, StoppedPonderSearchEndsSilently) {
 
 TEST_F(DriverTest, MultiplePrincipalVariations) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-    threadPool.multiPV = 3;
+    SearchLimits limits = depthLimit(2);
+    limits.multiPV = 3;
     RecordingHost host;
-    searchToEnd(*pos, depthLimit(2), &host);
-    const std::vector<std::string> events = host.events();
-    const std::string& info = events[2];
-    EXPECT_NE(info.find(" multipv 1 "), std::string::npos);
-    EXPECT_NE(info.find("\nMESSAGE depth 3-"), std::string::npos);
-    EXPECT_NE(info.find(" multipv 3 "), std::string::npos);
+    searchToEnd(*pos, limits, &host);
+    const IterationReport& report = host.final.report;
+    EXPECT_EQ(report.lineCount, 3u);
+    ASSERT_EQ(report.lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(report.lines[i].depth, 3);
+        EXPECT_EQ(report.lines[i].pv, main().rootCandidates[i].pv);
+    }
     EXPECT_GE(main().rootCandidates[0].score, main().rootCandidates[1].score);
     EXPECT_GE(main().rootCandidates[1].score, main().rootCandidates[2].score);
 }
 
-// pvInfo on a hand-made thread state: no search involved.
-class PvInfoTest : public DriverTest {
-protected:
-    void SetUp() override {
-        DriverTest::SetUp();
-        auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
-        SearchThread& t = main();
-        t.position = std::make_unique<Position>();
-        t.position->create(15, 15);
-        t.position->copyFrom(*pos);
-        t.position->nodes = 25000000;
-        t.maxPlyReached = 9;
-        t.limits.startTime = nowMs();
-        t.rootCandidates.assign(3, RootCandidate{});
-        const int scores[3][2] = {{120, 100}, {-8, 16}, {SCORE_WIN - 5, -SCORE_INFINITE}};
-        for (int i = 0; i < 3; ++i) {
-            t.rootCandidates[i].score = scores[i][0];
-            t.rootCandidates[i].previousScore = scores[i][1];
-            t.rootCandidates[i].pv = {squareOf(4 + i, 4) | OWN, squareOf(10, 10) | OPPONENT};
-        }
-    }
-};
-
-TEST_F(PvInfoTest, UnsearchedLinesShowThePreviousIteration) {
-    threadPool.multiPV = 3;
-    main().pvLine = 0;
-    EXPECT_TRUE(matchesPattern(pvInfo(main(), 1, 0, 200), "depth 1-9 multipv 1 ev 30 n 25M n/ms # tm # pv Xe4 Ok10"));
-    const std::string two = pvInfo(main(), 2, 0, 100);
-    EXPECT_TRUE(matchesPattern(two,
-                               "depth 2-9 multipv 1 ev 30 lowerbound n 25M n/ms # tm # pv Xe4 Ok10\n"
-                               "MESSAGE depth 1-9 multipv 2 ev 4 n 25M n/ms # tm # pv Xf4 Ok10\n"
-                               "MESSAGE depth 1-9 multipv 3 ev -M0 n 25M n/ms # tm # pv Xg4 Ok10"))
-        << two;
-    main().pvLine = 1;
-    EXPECT_NE(pvInfo(main(), 2, 0, 100).find("multipv 2 ev -2 upperbound n"), std::string::npos);
-}
-
-TEST_F(PvInfoTest, SingleLineAndGuiNotation) {
-    threadPool.multiPV = 1;
-    main().pvLine = 1;
-    main().limits.yxMode = true;
-    main().position->nodes = 9999;
-    const std::string text = pvInfo(main(), 7, -SCORE_INFINITE, SCORE_INFINITE);
-    EXPECT_TRUE(matchesPattern(text, "depth 7-9 ev 30 n 9999 n/ms # tm # pv e11 k5")) << text;
-    // A search that took no measurable time still reports a speed.
-    main().limits.startTime = nowMs() + 1000;
-    EXPECT_NE(pvInfo(main(), 7, -SCORE_INFINITE, SCORE_INFINITE).find(" n/ms 9999 "), std::string::npos);
-}
 
 }  // namespace

@@ -41,9 +41,11 @@ TEST(Evaluate, EmptyBoardIsTheTruncatedOffset) {
 
 TEST(Evaluate, CentreStoneCountsItsPatternScoreAndBonus) {
     auto pos = emptyBoard();
+    int lone = 0;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) lone += int(patternScore(pos->slot(pos->centreSquare(), d), OWN));
     pos->doMove(pos->centreSquare() | OWN);
-    // evalSum 7 * 568 + 806 = 4782 for OWN; no square has a weighted code yet.
-    EXPECT_EQ(evaluate(*pos, 0), -(4782 / 8));
+    // evalSum 7 * lone + 806 (the centre's bonus) for OWN; no square has a weighted code yet.
+    EXPECT_EQ(evaluate(*pos, 0), -((7 * lone + 806) / 8));
 }
 
 TEST(Evaluate, TheMoverWeighsItsThreatsMoreThanTheOpponent) {
@@ -90,18 +92,36 @@ const std::vector<std::string> FORBIDDEN_POINT = {
     "...............",
     "..............o"};
 
+int weighted(const ForbiddenLines& lines) {
+    return lines.sign * (lines.underFour * FORBIDDEN_UNDER_FOUR + lines.underThree * FORBIDDEN_UNDER_THREE +
+                         lines.plain * FORBIDDEN_PLAIN);
+}
+
 TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves) {
+    struct Expected {
+        int underFour, underThree, plain, sign;
+    };
+    auto expectLines = [](const Position& pos, Expected e) {
+        const ForbiddenLines lines = forbiddenLines(pos);
+        EXPECT_EQ(lines.underFour, e.underFour);
+        EXPECT_EQ(lines.underThree, e.underThree);
+        EXPECT_EQ(lines.plain, e.plain);
+        if (e.underFour + e.underThree + e.plain) {
+            EXPECT_EQ(lines.sign, e.sign);
+        }
+        EXPECT_EQ(forbiddenPointTerm(pos), weighted(lines));
+    };
     auto pos = positionFrom(FORBIDDEN_POINT, OWN, OWN);
     ASSERT_EQ(pos->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
-    EXPECT_EQ(forbiddenPointTerm(*pos), 0);  // the restricted side is to move
+    expectLines(*pos, {0, 0, 0, 0});  // the restricted side is to move
 
-    // Two threat entries (the two threes); each adds, for its two diagonal
-    // directions where the free side has nothing, the full 485.
+    // Two threat entries (the two threes); each counts its two diagonal
+    // directions, where the free side has nothing, in the first kind.
     pos->doNullMove();
-    EXPECT_EQ(forbiddenPointTerm(*pos), -2 * (485 + 485));
+    expectLines(*pos, {4, 0, 0, -1});
     pos->undoNullMove();
 
-    // A free-side line through the point at three level in one diagonal: 243 there.
+    // A free-side line through the point at three level in one diagonal.
     auto pos2 = positionFrom({"o..............",
                               "...............",
                               "...............",
@@ -119,11 +139,11 @@ TEST(ForbiddenPointTerm, CountsTheLinesOfEachForbiddenEntryWhileTheFreeSideMoves
                               "..............."},
                              OPPONENT, OWN);
     ASSERT_EQ(pos2->squareCode(squareOf(7, 7), OWN), CODE_FORBIDDEN);
-    EXPECT_EQ(forbiddenPointTerm(*pos2), -2 * (485 + 243));
+    expectLines(*pos2, {2, 2, 0, -1});
 
     // The same with the colours exchanged: the free side is OWN, the sign flips.
     auto mirrored = positionFrom(test::swapColours(FORBIDDEN_POINT), OWN, OPPONENT);
-    EXPECT_EQ(forbiddenPointTerm(*mirrored), 2 * (485 + 485));
+    expectLines(*mirrored, {4, 0, 0, 1});
 }
 
 TEST(ForbiddenPointTerm, NothingWithoutForbiddenSquares) {

@@ -10,7 +10,7 @@
 #include "board/threats.h"
 #include "search/evaluate.h"
 #include "search/reductions.h"
-#include "search/root_search.h"
+#include "search/root_moves.h"
 #include "search/tactic.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -20,6 +20,7 @@ namespace vostrel {
 namespace {
 
 using test::positionFrom;
+using test::searchToDepth;
 using test::swapColours;
 
 struct SquareXY {
@@ -49,19 +50,27 @@ protected:
         transpositionTable.clear();
         buildReductionTables(DEFAULT_CAUTION_FACTOR);
         threadPool.clearStop();
+        if (threadPool.count() == 0) threadPool.resizePool(1);
         thread = std::make_unique<SearchThread>();
     }
 
-    // Searches `pos` to `depth` and checks that the Position came back unchanged.
-    int searchChecked(Position& pos, const Drawing& d, bool swapped, int depth) {
-        auto reference = build(d, swapped);
-        int value = searchToDepth(*thread, pos, depth);
-        EXPECT_EQ(comparePositions(pos, *reference), std::vector<std::string>{}) << d.name;
-        EXPECT_EQ(verifyPosition(pos), std::vector<std::string>{}) << d.name;
+    static SearchThread& main() { return threadPool.mainThread(); }
+
+    // Searches `pos` to `depth` and checks that the searched Position came back unchanged.
+    int searchChecked(const Position& pos, const Drawing& d, bool swapped, int depth) {
+        // The search works on a copy made as the thread pool makes it.
+        auto drawn = build(d, swapped);
+        auto reference = std::make_unique<Position>();
+        reference->create(drawn->xSize, drawn->ySize);
+        reference->copyFrom(*drawn);
+        int value = searchToDepth(pos, depth);
+        const Position& searched = *main().position;
+        EXPECT_EQ(comparePositions(searched, *reference), std::vector<std::string>{}) << d.name;
+        EXPECT_EQ(verifyPosition(searched), std::vector<std::string>{}) << d.name;
         return value;
     }
 
-    Move bestMove() const { return thread->rootCandidates.at(0).pv.at(0); }
+    Move bestMove() const { return main().rootCandidates.at(0).pv.at(0); }
 
     std::unique_ptr<SearchThread> thread;
 };
@@ -176,7 +185,7 @@ TEST_F(SearchTest, FindsForcedWinsAtTheRightDistance) {
             auto pos = build(c.drawing, swapped);
             int value = searchChecked(*pos, c.drawing, swapped, DEPTH);
             EXPECT_EQ(value, SCORE_WIN - c.plies);
-            EXPECT_EQ(thread->rootCandidates[0].score, value);
+            EXPECT_EQ(main().rootCandidates[0].score, value);
 
             // The first move of the PV wins: after it the other side is lost,
             // with the five one ply closer.
@@ -184,7 +193,7 @@ TEST_F(SearchTest, FindsForcedWinsAtTheRightDistance) {
             ASSERT_EQ(colourOf(first), pos->sideToMove());
             pos->doMove(first & PLAIN_MOVE_MASK);
             transpositionTable.clear();
-            EXPECT_EQ(searchToDepth(*thread, *pos, DEPTH), -(SCORE_WIN - (c.plies - 1)));
+            EXPECT_EQ(searchToDepth(*pos, DEPTH), -(SCORE_WIN - (c.plies - 1)));
         }
 }
 
@@ -204,6 +213,7 @@ TEST_F(SearchTest, RestrictedSideNeverPlaysItsDoubleFourPoint) {
         // Even offered as the first root move (and so as the table move), it is skipped.
         RootCandidate offered;
         offered.pv.push_back(doubleFour | pos->sideToMove());
+        thread->rootCandidates = main().rootCandidates;
         thread->rootCandidates.insert(thread->rootCandidates.begin(), offered);
         thread->resetStack();
         searchPV(*thread, *pos, thread->rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, 2);
@@ -329,10 +339,17 @@ TEST_F(SearchTest, FullBoardScoresAsDraw) {
                  false};
     auto pos = build(full, false);
     ASSERT_FALSE(mustDefend(*pos));
-    EXPECT_EQ(searchChecked(*pos, full, false, 3), 0);
-    ASSERT_EQ(thread->rootCandidates.size(), 1u);
+    searchChecked(*pos, full, false, 3);
+    ASSERT_EQ(main().rootCandidates.size(), 1u);
     EXPECT_EQ(squareOfMove(bestMove()), squareOf(4, 4));
-    EXPECT_EQ(thread->rootCandidates[0].score, 0);
+    // The driver deepens only up to one ply less than the empty squares, so
+    // it scores this move by its evaluation; the node search itself, asked
+    // for more plies than the board has squares, scores the draw.
+    thread->rootCandidates.assign(1, RootCandidate{});
+    thread->rootCandidates[0].pv = generateRootMoves(*pos);
+    thread->resetStack();
+    transpositionTable.clear();
+    EXPECT_EQ(searchPV(*thread, *pos, thread->rootEntry(), -SCORE_INFINITE, SCORE_INFINITE, 3), 0);
 }
 
 // The deepest plies: leaves and tactic nodes at ply 128 and beyond write past

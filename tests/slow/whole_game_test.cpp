@@ -11,6 +11,7 @@
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
 #include "support/referee.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -123,7 +124,10 @@ GameReport playGame(const MatchRules& rules, const std::vector<MovePoint>& openi
 void expectCompleteGame(const MatchRules& rules, const std::vector<MovePoint>& opening = {}) {
     const GameReport report = playGame(rules, opening);
     EXPECT_NE(report.outcome, Outcome::GOES_ON);
-    EXPECT_LE(report.slowest, Milliseconds(rules.turnMs) + ANSWER_GRACE) << "at " << report.slowestAt;
+    // Release promises the grace; a sanitizer build only has to finish the game.
+    if (!SANITIZED_BUILD) {
+        EXPECT_LE(report.slowest, Milliseconds(rules.turnMs) + ANSWER_GRACE) << "at " << report.slowestAt;
+    }
     std::printf("%zu opening stones, %d moves, ended by %s, slowest answer %lld ms (%s)\n", opening.size(),
                 report.moves, report.outcome == Outcome::FIVE ? "a five" : "a full board",
                 static_cast<long long>(report.slowest.count()), report.slowestAt.c_str());
@@ -191,6 +195,8 @@ TEST(AnswerTime, FiftyAnswersWithinTheTurnTime) {
             lastMove = moveText(*answer.move);
         }
     }
-    EXPECT_LE(slowest, Milliseconds(TURN_MS) + LATENESS_ALLOWED);
+    if (!SANITIZED_BUILD) {
+        EXPECT_LE(slowest, Milliseconds(TURN_MS) + LATENESS_ALLOWED);
+    }
     std::printf("slowest of %d answers: %lld ms\n", answers, static_cast<long long>(slowest.count()));
 }

@@ -30,6 +30,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/timing.h"
+
 namespace vostrel::test {
 
 using namespace std::chrono_literals;
@@ -37,7 +39,7 @@ using Lines = std::vector<std::string>;
 using Milliseconds = std::chrono::milliseconds;
 
 // Generous, so that sanitizer builds on a busy machine do not fail spuriously.
-constexpr Milliseconds REPLY_TIMEOUT = 10000ms;
+constexpr Milliseconds REPLY_TIMEOUT = REPLY_PATIENCE;
 constexpr std::string_view SYNC_LINE = "VOSTREL-TEST-SYNC";
 // What exchange() returns in place of the missing lines when the engine falls silent.
 constexpr std::string_view NO_REPLY = "<no reply before the timeout or the end of output>";

@@ -1,9 +1,7 @@
-// A SearchHost that records what the search tells the protocol side.
+// A SearchHost that records what the search hands to the protocol side.
 #pragma once
 
-#include <map>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,25 +15,34 @@ class RecordingHost : public SearchHost {
 public:
     void setSearching(bool on) override { record(on ? "searching on" : "searching off"); }
     bool isPondering() const override { return pondering; }
-    bool showDetail() const override { return detail; }
-    void writeLine(const std::string& line) override { record(line); }
-    void setRealtimeBest(Move move) override { realtimeBest = move; }
-    std::optional<DatabaseEntry> findInDatabase(const DatabaseRecord& key) override {
+    KnownResult knownResult(const Position& pos) override {
         ++lookups;
-        if (!useDatabase) return std::nullopt;
+        KnownResult known;
+        if (!useDatabase) return known;
+        const DatabaseRecord key = PositionDatabase::MakeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
         for (const auto& [stored, entry] : entries)
-            if (sameKey(stored, key)) return entry;
-        return DatabaseEntry{};
+            if (sameKey(stored, key)) {
+                known.value = entry.value;
+                if (entry.label == LABEL_WIN) known.kind = KnownResult::Kind::WIN;
+                if (entry.label == LABEL_LOSS) known.kind = KnownResult::Kind::LOSS;
+            }
+        return known;
     }
-    void ponderSearchEnded() override { record("ponder ended"); }
-    void answerReady(Move move, Move expectedReply) override {
-        answer = move;
-        reply = expectedReply;
-        record("answer");
+    void iterationFinished(const IterationReport& report) override {
+        std::lock_guard lock(mutex);
+        iterations.push_back(report);
+        log.push_back("iteration");
     }
-    void storeSearchResult(const SearchThread&, int depth) override {
-        storedDepth = depth;
-        record("store");
+    void searchEnded(const SearchAnswer& result) override {
+        if (pondering) {
+            record("ponder ended");
+            return;
+        }
+        std::lock_guard lock(mutex);
+        answer = result.move;
+        reply = result.expectedReply;
+        final = result;
+        log.push_back("answer");
     }
 
     std::vector<std::string> events() {
@@ -44,14 +51,13 @@ public:
     }
 
     bool pondering = false;
-    bool detail = false;
     bool useDatabase = false;
     std::vector<std::pair<DatabaseRecord, DatabaseEntry>> entries;
     int lookups = 0;
-    Move realtimeBest = NO_MOVE;
+    std::vector<IterationReport> iterations;
+    SearchAnswer final;
     Move answer = 0xFFFFFFFF;
     Move reply = NO_MOVE;
-    int storedDepth = -1;
 
 private:
     void record(const std::string& event) {

@@ -7,6 +7,9 @@
 
 #include "board/pattern_table.h"
 #include "board/position.h"
+#include "search/limits.h"
+#include "search/thread.h"
+#include "search/timeman.h"
 
 namespace vostrel::test {
 
@@ -40,6 +43,19 @@ inline std::vector<std::string> swapColours(std::vector<std::string> rows) {
     for (std::string& row : rows)
         for (char& c : row) c = c == 'x' ? 'o' : c == 'o' ? 'x' : c;
     return rows;
+}
+
+// Runs the engine's own search (the driver, no host, no clock) of a copy of
+// `pos` to `depth` and returns the best root move's score. The main thread's
+// root candidates then hold the ranking, and its position the searched copy.
+// The thread pool must have its thread and the transposition table its size.
+inline int searchToDepth(const Position& pos, int depth) {
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.startTime = nowMs();
+    threadPool.beginSearch(pos, limits, nullptr, false);
+    threadPool.awaitSearchEnd();
+    return threadPool.mainThread().rootCandidates.at(0).score;
 }
 
 }  // namespace vostrel::test

@@ -42,13 +42,19 @@ async function playAndTime(page, points) {
   return { x, y, ms: Number(await page.getAttribute('#status', 'data-answer-ms')) };
 }
 
-test('a game on the page against the engine', { skip }, async (t) => {
-  const { server, url } = await startBoard();
+// A board server and a browser for one test, both closed when it ends.
+async function openBrowser(t, options) {
+  const { server, url } = await startBoard(options);
   const browser = await launchBrowser();
   t.after(async () => {
     await browser.close();
     await server.close();
   });
+  return { browser, url };
+}
+
+test('a game on the page against the engine', { skip }, async (t) => {
+  const { browser, url } = await openBrowser(t);
   const page = await browser.context.newPage();
   const pageErrors = [];
   page.on('pageerror', (e) => pageErrors.push(e.message));
@@ -176,12 +182,7 @@ test('a game on the page against the engine', { skip }, async (t) => {
 });
 
 test('the engine plays Black: rectangular boards, and White may take Black\'s forbidden points', { skip }, async (t) => {
-  const { server, url } = await startBoard();
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const { browser, url } = await openBrowser(t);
   const page = await browser.context.newPage();
   await page.goto(url);
   await idle(page);
@@ -222,12 +223,7 @@ test('the engine plays Black: rectangular boards, and White may take Black\'s fo
 });
 
 test('the page says so when the server has no engine left for it', { skip }, async (t) => {
-  const { server, url } = await startBoard({ maxEngines: 1 });
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
+  const { browser, url } = await openBrowser(t, { maxEngines: 1 });
   const first = await browser.context.newPage();
   await first.goto(url);
   await idle(first);
