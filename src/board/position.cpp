@@ -97,6 +97,7 @@ void Position::clearBoard() {
     threats[1].count = 0;
     std::memset(threatIndex, 0, sizeof(threatIndex));
     root.savedCount = 0;
+    root.restampedCount = 0;
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
@@ -204,6 +205,7 @@ void Position::pushRecord(Move deferred) {
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     to.savedCount = 0;
+    to.restampedCount = 0;
     to.deferredMove = deferred;
     current = &to;
 }
@@ -297,24 +299,42 @@ void Position::placeStone(Move move) {
         if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
     st.testedCount = 0;
 
+    // Empty squares whose codes changed move to the front of the list, so that
+    // undo restamps only those and copies the other codes back plainly.
+    uint32_t restamped = 0;
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
         const uint8_t before[2] = {codes[0], codes[1]};
-        st.savedCodes[k][0] = before[0];
-        st.savedCodes[k][1] = before[1];
         if (computeSquareCodes(*this, q, codes))
             st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        bool stamped = false;
         for (int c = 0; c < 2; ++c) {
             if (codes[c] == before[c]) continue;
             --st.codeCount[c][before[c]];
             ++st.codeCount[c][codes[c]];
             // Entries carry their square's code: the ones added above still
-            // hold the code from before this stone.
-            stampThreats(c, q);
+            // hold the code from before this stone. A stone's square has none.
+            if (board[q] == 0) {
+                stampThreats(c, q);
+                stamped = true;
+            }
+        }
+        if (stamped) {
+            st.changedSquares[k] = st.changedSquares[restamped];
+            st.savedCodes[k][0] = st.savedCodes[restamped][0];
+            st.savedCodes[k][1] = st.savedCodes[restamped][1];
+            st.changedSquares[restamped] = uint16_t(q);
+            st.savedCodes[restamped][0] = before[0];
+            st.savedCodes[restamped][1] = before[1];
+            ++restamped;
+        } else {
+            st.savedCodes[k][0] = before[0];
+            st.savedCodes[k][1] = before[1];
         }
     }
     st.savedCount = changed;
+    st.restampedCount = restamped;
 
     const PatternEntry* own = slots[s];
     const int32_t scores = int32_t(patternScore(own[0], colour) + patternScore(own[1], colour) +
@@ -358,7 +378,7 @@ void Position::undoMove(Move move) {
         threats[w.colour].entries[w.position] = w.old;
         threatIndex[w.colour][w.old & SQUARE_MASK][threatDirection(w.old)] = w.position;
     }
-    for (uint32_t k = st.savedCount; k-- > 0;) {
+    for (uint32_t k = 0; k < st.restampedCount; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
         for (int c = 0; c < 2; ++c) {
@@ -366,6 +386,11 @@ void Position::undoMove(Move move) {
             codes[c] = st.savedCodes[k][c];
             stampThreats(c, q);
         }
+    }
+    for (uint32_t k = st.restampedCount; k < st.savedCount; ++k) {
+        uint8_t* codes = squareCodes[st.changedSquares[k]];
+        codes[0] = st.savedCodes[k][0];
+        codes[1] = st.savedCodes[k][1];
     }
     --current;
 }
@@ -392,7 +417,6 @@ void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) 
 }
 
 void Position::stampThreats(int colour, Square q) {
-    if (board[q] != 0) return;  // a stone's square has no entries
     const uint32_t code = uint32_t(squareCodes[q][colour]) << 27;
     const uint32_t colourBits = colour == 0 ? OWN : OPPONENT;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {

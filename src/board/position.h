@@ -86,6 +86,7 @@ struct StateRecord {
     // lists below only up to their counts. The small per-stone arrays come
     // before the long threat lists so that a move touches few pages.
     uint32_t savedCount;
+    uint32_t restampedCount;  // changedSquares[0, restampedCount) hold entries to restamp on undo
     Move deferredMove;
     // The threat lists live in the Position; undo puts back the counts and,
     // latest first, the positions the stone overwrote.
@@ -229,7 +230,7 @@ private:
     void removeStone(Move move);
     void addThreat(int colour, Square q, int direction, ThreatEntry entry);
     void dropThreat(StateRecord& st, int colour, Square q, int direction);
-    // Writes the square's current SquareCode into its listed entries of `colour`.
+    // Writes the empty square's current SquareCode into its listed entries of `colour`.
     void stampThreats(int colour, Square q);
 };
 
