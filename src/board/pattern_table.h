@@ -26,9 +26,11 @@ constexpr uint32_t REACHABLE_WINDOW_COUNT = 364 * 364 * 3;
 // The tables hold the reachable windows only, densely: a window's index is
 // built from its left side (cells 0-4), its centre and its right side (cells
 // 6-10), each side numbered among its 364 reachable contents. The two side
-// tables take 20 KiB and the entries 3 MiB per copy (instead of 32 for every
-// 22-bit window), so the lookups mostly hit the caches. An unreachable window
-// gets an index of at least REACHABLE_WINDOW_COUNT: no entry of a real window.
+// tables take 20 KiB. An unreachable window gets an index of at least
+// REACHABLE_WINDOW_COUNT: no entry of a real window.
+// Few entries differ (about 1,600 per copy), so a copy keeps a 16-bit entry
+// number per window (780 KiB) and the distinct entries once: the numbers
+// mostly stay in the second-level cache and the entries in the first.
 constexpr uint32_t SIDE_CONTENTS = 364;
 constexpr uint32_t SIDE_VALUES = 1024;  // five cells, two bits each
 
@@ -130,9 +132,20 @@ void generatePatternTables();
 // Builds the ComboTable. Called once at start-up; later calls do nothing.
 void initComboTable();
 
+// Room for the distinct entries of one copy; generation fails loudly beyond it.
+constexpr uint32_t MAX_DISTINCT_ENTRIES = 4096;
+
+// One table copy, read as table[patternIndex(window)].
+struct PatternTable {
+    const uint16_t* numbers = nullptr;   // [patternIndex(window)] -> entry number
+    const PatternEntry* entries = nullptr;  // [entry number]
+    PatternEntry operator[](uint32_t index) const { return entries[numbers[index]]; }
+    bool operator==(const PatternTable&) const = default;
+};
+
 // The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour,
-// indexed by patternIndex. A Position keeps the pointers of its own restricted colour.
-const PatternEntry* patternTableFor(uint32_t restrictedColor);
+// indexed by patternIndex. A Position keeps the copy of its own restricted colour.
+PatternTable patternTableFor(uint32_t restrictedColor);
 // The UpdateMask rule treats both colours alike, so both copies are one table.
 const UpdateMask* updateMaskTableFor(uint32_t restrictedColor);
 

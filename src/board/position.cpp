@@ -244,22 +244,28 @@ void Position::placeStone(Move move) {
     // The table reads dominate: set all four lines first and prefetch the
     // entries and masks, then the masked cells' entries, so that the misses
     // overlap instead of following one another.
+    // The masked cells' table indices are kept, in mask order, for the update below.
     uint32_t indices[DIRECTION_COUNT];
+    uint32_t cellIndices[DIRECTION_COUNT * (WINDOW_CELLS - 1)];
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         link.line->word |= cellMasks[link.index].value[cellCode(colour)];
         indices[d] = patternIndex(windowAt(link.line->word, link.index));
-        __builtin_prefetch(&patterns[indices[d]]);
+        __builtin_prefetch(&patterns.numbers[indices[d]]);
         __builtin_prefetch(&masks[indices[d]]);
     }
+    uint32_t cellCount = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         const uint32_t mask = masks[indices[d]];
         st.updateMasks[d] = UpdateMask(mask);
-        for (uint32_t m = mask; m; m &= m - 1)
-            __builtin_prefetch(
-                &patterns[patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5))]);
+        for (uint32_t m = mask; m; m &= m - 1) {
+            const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5));
+            __builtin_prefetch(&patterns.numbers[index]);
+            cellIndices[cellCount++] = index;
+        }
     }
+    cellCount = 0;
 
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
@@ -276,7 +282,7 @@ void Position::placeStone(Move move) {
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
             if (collect(q)) st.changedSquares[changed++] = q;
-            const PatternEntry e = patterns[patternIndex(windowAt(line.word, t))];
+            const PatternEntry e = patterns[cellIndices[cellCount++]];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);

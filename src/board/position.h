@@ -163,7 +163,7 @@ public:
     // Empty squares of column x: bit y set when (x, y) is empty.
     uint32_t emptyColumn(uint32_t x) const { return emptyRows[x]; }
     // The pattern table copy this Position reads (that of restrictedColor).
-    const PatternEntry* patternTable() const { return patterns; }
+    PatternTable patternTable() const { return patterns; }
 
     // The fields below that stay public are read directly by the generators, the
     // evaluation and the protocol; the private ones only this class writes and
@@ -181,7 +181,7 @@ public:
     uint32_t restrictedColor = OWN;
 
 private:
-    const PatternEntry* patterns = nullptr;  // table copy of restrictedColor
+    PatternTable patterns;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
 
 public:

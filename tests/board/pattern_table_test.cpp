@@ -126,8 +126,8 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 }
 
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
-    const PatternEntry* rOwn = patternTableFor(OWN);
-    const PatternEntry* rOpp = patternTableFor(OPPONENT);
+    const PatternTable rOwn = patternTableFor(OWN);
+    const PatternTable rOpp = patternTableFor(OPPONENT);
     const UpdateMask* masks = updateMaskTableFor(OWN);
     ASSERT_EQ(masks, updateMaskTableFor(OPPONENT));
     uint32_t count = 0;
@@ -170,7 +170,7 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
 TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     int checked = 0;
     for (const uint32_t restrictedColor : {OWN, OPPONENT}) {
-        const PatternEntry* table = patternTableFor(restrictedColor);
+        const PatternTable table = patternTableFor(restrictedColor);
         forEachEmptyCentreWindow([&](uint32_t w) {
             for (const uint32_t colour : {OWN, OPPONENT}) {
                 const uint32_t stone = cellCode(colour);
@@ -225,7 +225,7 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         const uint32_t at = random() % length;
         if (windowCell(windowAt(word, at), WINDOW_CENTRE) != 0) continue;
         const uint32_t restricted = random() % 2 ? OWN : OPPONENT;
-        const PatternEntry* table = patternTableFor(restricted);
+        const PatternTable table = patternTableFor(restricted);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
         const UpdateMask mask = updateMaskTableFor(restricted)[patternIndex(windowAt(after, at))];
