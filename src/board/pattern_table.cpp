@@ -20,6 +20,7 @@ namespace {
 // their entries alike: entry n of one copy is the colour mirror of entry n of the other.
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
 alignas(HUGE_PAGE) uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
+alignas(HUGE_PAGE) UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
 PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
 
 // The lookups land anywhere in the tables: large pages keep them to a few TLB
@@ -27,6 +28,7 @@ PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
 void adviseLargePages() {
 #ifdef MADV_HUGEPAGE
     madvise(entryNumbers, sizeof entryNumbers, MADV_HUGEPAGE);
+    madvise(updateMaskTable, sizeof updateMaskTable, MADV_HUGEPAGE);
 #endif
 }
 
@@ -190,6 +192,7 @@ void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, con
     storeEntry(numbering, ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
                                     ownScore, opponentScore,
                                     ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
+    updateMaskTable[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
 
     const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
     const bool opponentFive = isFiveOnBoard(freeRows, swapWindowColours(opponentWindow));
@@ -197,6 +200,7 @@ void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, con
                packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
                          ownScore, opponentScore, NOTHING_INFO,
                          opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
+    updateMaskTable[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
 }
 
 std::once_flag patternTablesBuilt;
@@ -222,6 +226,8 @@ PatternTable patternTableFor(uint32_t restrictedColor) {
     const int c = colourIndex(restrictedColor);
     return {entryNumbers[c], distinctEntries[c]};
 }
+
+const UpdateMask* updateMaskTableFor(uint32_t) { return updateMaskTable; }
 
 PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor) {
     const uint32_t centre = windowCell(window, WINDOW_CENTRE);

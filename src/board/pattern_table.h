@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "board/geometry.h"
-#include "board/window_cells.h"
 
 namespace vostrel {
 
@@ -147,8 +146,10 @@ struct PatternTable {
 // The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour,
 // indexed by patternIndex. A Position keeps the copy of its own restricted colour.
 PatternTable patternTableFor(uint32_t restrictedColor);
+// The UpdateMask rule treats both colours alike, so both copies are one table.
+const UpdateMask* updateMaskTableFor(uint32_t restrictedColor);
 
-// Where the entry of `window` sits in the tables.
+// Where the entry and the UpdateMask of `window` sit in the tables.
 inline uint32_t patternIndex(uint32_t window) {
     return detail::SIDE_INDEX.left[window & (SIDE_VALUES - 1)] + detail::SIDE_INDEX.centreRight[window >> 10];
 }
@@ -164,33 +165,9 @@ constexpr PatternEntry mirrorEntry(PatternEntry e) {
 }
 
 // One entry or mask computed directly from the template list and the slot rule,
-// one stretch at a time: the definitions the tables and updateMaskOf are checked against.
+// without the tables: the definition the generated tables are checked against.
 PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor);
 UpdateMask computeUpdateMask(uint32_t window);
-
-// The slot rule for a window with a stone on its centre, all seven five-cell
-// stretches at once (bit f of a stretch set stands for cells f..f+4): the
-// cells whose entries can change when that stone comes or goes are the empty
-// cells of the stretches without walls that hold the stone's colour and not
-// the other, or two of the other colour and none of the stone's. Computed,
-// not looked up: a table would take 780 KiB of cache.
-inline UpdateMask updateMaskOf(uint32_t window) {
-    const WindowCells cells = windowCells(window & ~(3u << (2 * WINDOW_CENTRE)));
-    const bool ownStone = windowCell(window, WINDOW_CENTRE) == 1;
-    const uint32_t stone = ownStone ? cells.own : cells.other;
-    const uint32_t other = ownStone ? cells.other : cells.own;
-    auto anyOfFive = [](uint32_t b) { return b | b >> 1 | b >> 2 | b >> 3 | b >> 4; };
-    uint32_t oneOther = 0, twoOther = 0;
-    for (int k = 0; k < 5; ++k) {
-        twoOther |= oneOther & other >> k;
-        oneOther |= other >> k;
-    }
-    const uint32_t stoneAny = anyOfFive(stone);
-    constexpr uint32_t STRETCH_STARTS = 0x7F;
-    const uint32_t live = ~anyOfFive(cells.wall) & ((stoneAny & ~oneOther) | (twoOther & ~stoneAny)) & STRETCH_STARTS;
-    const uint32_t marked = live | live << 1 | live << 2 | live << 3 | live << 4;
-    return UpdateMask(marked & cells.empty & ~(1u << WINDOW_CENTRE));
-}
 
 // Calls visit(window) for every reachable window whose centre is empty.
 template <class Visit>

@@ -58,6 +58,7 @@ void Position::setRestrictedSide(uint32_t colour) {
     const bool changed = colour != restrictedColor;
     restrictedColor = colour;
     patterns = patternTableFor(colour);
+    masks = updateMaskTableFor(colour);
     if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
 }
 
@@ -241,19 +242,22 @@ void Position::placeStone(Move move) {
     st.threatWriteCount = 0;
 
     // The table reads dominate: set all four lines first and prefetch the
-    // entries, then the masked cells' entries, so that the misses overlap
-    // instead of following one another.
+    // entries and masks, then the masked cells' entries, so that the misses
+    // overlap instead of following one another.
     // The masked cells' table indices are kept, in mask order, for the update below.
     uint32_t indices[DIRECTION_COUNT];
     uint32_t cellIndices[DIRECTION_COUNT * (WINDOW_CELLS - 1)];
-    uint32_t cellCount = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         link.line->word |= cellMasks[link.index].value[cellCode(colour)];
-        const uint32_t window = windowAt(link.line->word, link.index);
-        indices[d] = patternIndex(window);
+        indices[d] = patternIndex(windowAt(link.line->word, link.index));
         __builtin_prefetch(&patterns.numbers[indices[d]]);
-        const uint32_t mask = updateMaskOf(window);
+        __builtin_prefetch(&masks[indices[d]]);
+    }
+    uint32_t cellCount = 0;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        const uint32_t mask = masks[indices[d]];
         st.updateMasks[d] = UpdateMask(mask);
         for (uint32_t m = mask; m; m &= m - 1) {
             const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5));

@@ -182,6 +182,7 @@ public:
 
 private:
     PatternTable patterns;  // table copy of restrictedColor
+    const UpdateMask* masks = nullptr;
 
 public:
     uint32_t board[BOARD_CAPACITY];

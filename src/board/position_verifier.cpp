@@ -51,7 +51,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // as they were: they are read from the record below it.
     const StateRecord& st = pos.current->deferredMove ? *(pos.current - 1) : *pos.current;
 
-    if (pos.patterns != patternTableFor(pos.restrictedColor))
+    if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTableFor(pos.restrictedColor))
         report(diffs, "pattern tables do not match the restricted colour");
 
     // Stones, history and empty rows.
@@ -175,7 +175,7 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
     if (a.moveCount != b.moveCount) report(diffs, "moveCount");
     if (a.ownToMove != b.ownToMove) report(diffs, "ownToMove");
     if (a.restrictedColor != b.restrictedColor) report(diffs, "restrictedColor");
-    if (a.patterns != b.patterns) report(diffs, "table copy");
+    if (a.patterns != b.patterns || a.masks != b.masks) report(diffs, "table copy");
     if (a.stackDepth() != b.stackDepth()) report(diffs, "stack depth");
     if (std::memcmp(a.board, b.board, sizeof(a.board)) != 0) report(diffs, "board");
     if (std::memcmp(a.emptyRows, b.emptyRows, sizeof(a.emptyRows)) != 0) report(diffs, "emptyRows");

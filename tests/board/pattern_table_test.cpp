@@ -25,7 +25,7 @@ protected:
         return patternTableFor(OWN)[patternIndex(windowFromText(text))];
     }
     static UpdateMask maskOf(const char* text) {
-        return updateMaskOf(windowFromText(text));
+        return updateMaskTableFor(OWN)[patternIndex(windowFromText(text))];
     }
 };
 
@@ -128,6 +128,8 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
     const PatternTable rOwn = patternTableFor(OWN);
     const PatternTable rOpp = patternTableFor(OPPONENT);
+    const UpdateMask* masks = updateMaskTableFor(OWN);
+    ASSERT_EQ(masks, updateMaskTableFor(OPPONENT));
     uint32_t count = 0;
     std::vector<bool> seen(WINDOW_COUNT);
     // Every reachable window owns one index of its own inside the tables.
@@ -149,11 +151,8 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
             // ... and both equal the template rating with their own restricted colour.
             ASSERT_EQ(rOwn[i], computePatternEntry(w, OWN)) << windowText(w);
             ASSERT_EQ(rOpp[i], computePatternEntry(w, OPPONENT)) << windowText(w);
-            if (centre != 0) {
-                // The computed slot rule is the stretch-by-stretch one, for both colours alike.
-                ASSERT_EQ(updateMaskOf(w), computeUpdateMask(w)) << windowText(w);
-                ASSERT_EQ(updateMaskOf(w), updateMaskOf(swapWindowColours(w))) << windowText(w);
-            }
+            ASSERT_EQ(masks[i], computeUpdateMask(w)) << windowText(w);
+            ASSERT_EQ(masks[i], masks[swapped]) << windowText(w);
             // A colour keeps its score when its own stone lands on the centre.
             if (centre != 0) {
                 const uint32_t colour = centre == 1 ? OWN : OPPONENT;
@@ -229,7 +228,7 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         const PatternTable table = patternTableFor(restricted);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
-        const UpdateMask mask = updateMaskOf(windowAt(after, at));
+        const UpdateMask mask = updateMaskTableFor(restricted)[patternIndex(windowAt(after, at))];
         for (int j = 0; j < WINDOW_CELLS; ++j) {
             const int t = int(at) + j - WINDOW_CENTRE;
             if (j == WINDOW_CENTRE || t < 0 || t >= int(length) || (mask >> j & 1)) continue;
