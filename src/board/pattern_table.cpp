@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "board/pattern_score.h"
@@ -14,20 +15,49 @@ namespace vostrel {
 
 namespace {
 
-// [colourIndex(restricted colour)][window]. Static storage: the entries of
-// windows that never occur stay zero.
+// [colourIndex(restricted colour)][patternIndex(window)] -> entry number, and
+// [colourIndex(restricted colour)][entry number] -> entry. Both copies number
+// their entries alike: entry n of one copy is the colour mirror of entry n of the other.
 constexpr size_t HUGE_PAGE = size_t(1) << 21;
-alignas(HUGE_PAGE) PatternEntry patternTables[2][WINDOW_COUNT];
-alignas(HUGE_PAGE) UpdateMask updateMaskTable[WINDOW_COUNT];
+alignas(HUGE_PAGE) uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
+alignas(HUGE_PAGE) UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
+PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
 
-// The reachable windows touch about a quarter of the tables' small pages, and
-// a first touch costs far more than the writes: ask for large pages instead.
+// The lookups land anywhere in the tables: large pages keep them to a few TLB
+// entries, and the first touch of the pages costs less.
 void adviseLargePages() {
 #ifdef MADV_HUGEPAGE
-    madvise(patternTables, sizeof patternTables, MADV_HUGEPAGE);
+    madvise(entryNumbers, sizeof entryNumbers, MADV_HUGEPAGE);
     madvise(updateMaskTable, sizeof updateMaskTable, MADV_HUGEPAGE);
 #endif
 }
+
+// Numbers the distinct entries of the copy where OWN is restricted as they come
+// (open addressing over twice the room, so a probe ends soon).
+class EntryNumbering {
+public:
+    EntryNumbering() : slots(2 * MAX_DISTINCT_ENTRIES, EMPTY) {}
+
+    uint16_t numberOf(PatternEntry entry) {
+        for (uint32_t h = uint32_t((entry * 0x9E3779B97F4A7C15ull) >> 51);; h = (h + 1) % slots.size()) {
+            if (slots[h] == EMPTY) {
+                if (count == MAX_DISTINCT_ENTRIES)
+                    throw std::length_error("more distinct pattern entries than MAX_DISTINCT_ENTRIES");
+                slots[h] = uint16_t(count);
+                distinctEntries[colourIndex(OWN)][count] = entry;
+                distinctEntries[colourIndex(OPPONENT)][count] = mirrorEntry(entry);
+                return uint16_t(count++);
+            }
+            if (distinctEntries[colourIndex(OWN)][slots[h]] == entry) return slots[h];
+        }
+    }
+
+private:
+    static constexpr uint16_t EMPTY = 0xFFFF;
+    static_assert(MAX_DISTINCT_ENTRIES < EMPTY);
+    std::vector<uint16_t> slots;
+    uint32_t count = 0;
+};
 
 constexpr uint32_t LOW_BITS = 0x155555;  // the low bit of every cell
 constexpr uint32_t NOTHING_INFO = LEVEL_NOTHING << 11;
@@ -136,39 +166,41 @@ UpdateMask updateMaskOfOwnStone(uint32_t window) {
 
 // Writes the entries of one window in the copy where OWN is restricted and,
 // through the colour mirror, of the swapped window in the other copy.
-void storeEntry(uint32_t window, PatternEntry entry) {
-    patternTables[colourIndex(OWN)][window] = entry;
-    patternTables[colourIndex(OPPONENT)][swapWindowColours(window)] = mirrorEntry(entry);
+void storeEntry(EntryNumbering& numbering, uint32_t window, PatternEntry entry) {
+    const uint16_t number = numbering.numberOf(entry);
+    entryNumbers[colourIndex(OWN)][patternIndex(window)] = number;
+    entryNumbers[colourIndex(OPPONENT)][patternIndex(swapWindowColours(window))] = number;
 }
 
 // Fills the three windows (centre empty, OWN, OPPONENT) around one reachable
 // surrounding. OWN is rated as restricted; OPPONENT is rated as code 1 of the
 // colour-swapped window.
-void generateAround(const RowSet& restrictedRows, const RowSet& freeRows, uint32_t emptyWindow) {
+void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, const RowSet& freeRows,
+                    uint32_t emptyWindow) {
     const uint32_t swapped = swapWindowColours(emptyWindow);
     const LineRating own = rateEmptyCentre(restrictedRows, emptyWindow);
     const LineRating opponent = rateEmptyCentre(freeRows, swapped);
     const uint32_t ownScore = cellScore(emptyWindow, true, own.lineCode);
     const uint32_t opponentScore = cellScore(swapped, false, opponent.lineCode);
-    storeEntry(emptyWindow,
+    storeEntry(numbering, emptyWindow,
                packEntry(own.lineCode, opponent.lineCode, ownScore, opponentScore, own.keyInfo,
                          opponent.keyInfo));
 
     constexpr uint32_t CENTRE_SHIFT = 2 * WINDOW_CENTRE;
     const uint32_t ownWindow = emptyWindow | cellCode(OWN) << CENTRE_SHIFT;
     const bool ownFive = isFiveOnBoard(restrictedRows, ownWindow);
-    storeEntry(ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
+    storeEntry(numbering, ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
                                     ownScore, opponentScore,
                                     ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
-    updateMaskTable[ownWindow] = updateMaskOfOwnStone(ownWindow);
+    updateMaskTable[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
 
     const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
     const bool opponentFive = isFiveOnBoard(freeRows, swapWindowColours(opponentWindow));
-    storeEntry(opponentWindow,
+    storeEntry(numbering, opponentWindow,
                packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
                          ownScore, opponentScore, NOTHING_INFO,
                          opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
-    updateMaskTable[opponentWindow] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
+    updateMaskTable[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
 }
 
 std::once_flag patternTablesBuilt;
@@ -178,8 +210,9 @@ std::once_flag patternTablesBuilt;
 void generatePatternTables() {
     const RowSet restrictedRows = compileRows(true);
     const RowSet freeRows = compileRows(false);
+    EntryNumbering numbering;
     forEachEmptyCentreWindow(
-        [&](uint32_t window) { generateAround(restrictedRows, freeRows, window); });
+        [&](uint32_t window) { generateAround(numbering, restrictedRows, freeRows, window); });
 }
 
 void initPatternTables() {
@@ -189,8 +222,9 @@ void initPatternTables() {
     });
 }
 
-const PatternEntry* patternTableFor(uint32_t restrictedColor) {
-    return patternTables[colourIndex(restrictedColor)];
+PatternTable patternTableFor(uint32_t restrictedColor) {
+    const int c = colourIndex(restrictedColor);
+    return {entryNumbers[c], distinctEntries[c]};
 }
 
 const UpdateMask* updateMaskTableFor(uint32_t) { return updateMaskTable; }

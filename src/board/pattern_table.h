@@ -23,6 +23,60 @@ constexpr int WINDOW_CENTRE = 5;
 // never at the centre (364 choices per side, three centre contents).
 constexpr uint32_t REACHABLE_WINDOW_COUNT = 364 * 364 * 3;
 
+// The tables hold the reachable windows only, densely: a window's index is
+// built from its left side (cells 0-4), its centre and its right side (cells
+// 6-10), each side numbered among its 364 reachable contents. The two side
+// tables take 20 KiB. An unreachable window gets an index of at least
+// REACHABLE_WINDOW_COUNT: no entry of a real window.
+// Few entries differ (about 1,600 per copy), so a copy keeps a 16-bit entry
+// number per window (780 KiB) and the distinct entries once: the numbers
+// mostly stay in the second-level cache and the entries in the first.
+constexpr uint32_t SIDE_CONTENTS = 364;
+constexpr uint32_t SIDE_VALUES = 1024;  // five cells, two bits each
+
+namespace detail {
+
+// Whether five cells (two bits each, cell 0 lowest) hold walls only as a run
+// starting at cell `wallEnd` (0 for the left side, 4 for the right side).
+constexpr bool isReachableSide(uint32_t side, int wallEnd) {
+    bool wallRun = true;
+    for (int k = 0; k < 5; ++k) {
+        const int cell = wallEnd == 0 ? k : 4 - k;
+        const bool wall = ((side >> (2 * cell)) & 3) == 3;
+        if (wall && !wallRun) return false;
+        wallRun = wall;
+    }
+    return true;
+}
+
+struct SideIndex {
+    uint32_t left[SIDE_VALUES];             // left side -> its number times 3 * 364
+    uint32_t centreRight[4 * SIDE_VALUES];  // window >> 10 (centre, then right side) -> centre * 364 + number
+};
+
+constexpr SideIndex makeSideIndex() {
+    SideIndex t{};
+    uint32_t left = 0, right = 0;
+    uint32_t rightNumber[SIDE_VALUES] = {};
+    for (uint32_t side = 0; side < SIDE_VALUES; ++side) {
+        const bool leftOk = isReachableSide(side, 0);
+        t.left[side] = leftOk ? 3 * SIDE_CONTENTS * left++ : REACHABLE_WINDOW_COUNT;
+        rightNumber[side] = isReachableSide(side, 4) ? right++ : REACHABLE_WINDOW_COUNT;
+    }
+    for (uint32_t centre = 0; centre < 4; ++centre) {
+        for (uint32_t side = 0; side < SIDE_VALUES; ++side) {
+            const bool ok = centre < 3 && rightNumber[side] < SIDE_CONTENTS;
+            t.centreRight[side << 2 | centre] =
+                ok ? centre * SIDE_CONTENTS + rightNumber[side] : REACHABLE_WINDOW_COUNT;
+        }
+    }
+    return t;
+}
+
+inline constexpr SideIndex SIDE_INDEX = makeSideIndex();
+
+}  // namespace detail
+
 // Content (0 empty, 1 OWN, 2 OPPONENT, 3 WALL) of window cell `cell`.
 constexpr uint32_t windowCell(uint32_t window, int cell) { return (window >> (2 * cell)) & 3; }
 
@@ -70,7 +124,7 @@ constexpr uint8_t CODE_FIVE = 9;
 constexpr uint8_t CODE_FIVE_ON_BOARD = 10;
 constexpr int SQUARE_CODE_COUNT = 11;
 
-// Builds both mirror copies of the PatternEntry and UpdateMask tables.
+// Builds both mirror copies of the PatternEntry table and the UpdateMask table.
 // Called once at start-up; later calls do nothing.
 void initPatternTables();
 // Rebuilds both copies unconditionally (what initPatternTables runs once).
@@ -78,11 +132,27 @@ void generatePatternTables();
 // Builds the ComboTable. Called once at start-up; later calls do nothing.
 void initComboTable();
 
-// The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour.
-// A Position keeps the pointers of its own restricted colour.
-const PatternEntry* patternTableFor(uint32_t restrictedColor);
+// Room for the distinct entries of one copy; generation fails loudly beyond it.
+constexpr uint32_t MAX_DISTINCT_ENTRIES = 4096;
+
+// One table copy, read as table[patternIndex(window)].
+struct PatternTable {
+    const uint16_t* numbers = nullptr;   // [patternIndex(window)] -> entry number
+    const PatternEntry* entries = nullptr;  // [entry number]
+    PatternEntry operator[](uint32_t index) const { return entries[numbers[index]]; }
+    bool operator==(const PatternTable&) const = default;
+};
+
+// The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour,
+// indexed by patternIndex. A Position keeps the copy of its own restricted colour.
+PatternTable patternTableFor(uint32_t restrictedColor);
 // The UpdateMask rule treats both colours alike, so both copies are one table.
 const UpdateMask* updateMaskTableFor(uint32_t restrictedColor);
+
+// Where the entry and the UpdateMask of `window` sit in the tables.
+inline uint32_t patternIndex(uint32_t window) {
+    return detail::SIDE_INDEX.left[window & (SIDE_VALUES - 1)] + detail::SIDE_INDEX.centreRight[window >> 10];
+}
 
 // The entry of `window` with the two colours' halves exchanged: the copy of one
 // restricted colour is the other copy read through swapWindowColours.

@@ -27,32 +27,12 @@ constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x4
 // SquareCodes that mean the colour can make a four (or five) somewhere.
 constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
 
-void removeThreat(ThreatList& list, uint32_t id) {
-    for (uint32_t k = 0; k < list.count; ++k) {
-        if ((list.entries[k] & THREAT_ID_MASK) == id) {
-            list.entries[k] = list.entries[--list.count];
-            return;
-        }
-    }
-}
-
 // A ThreatEntry: the LineCell value with the key points, level and SquareCode.
 ThreatEntry threatEntryOf(Move cellValue, uint32_t info, uint32_t code) {
     return cellValue | (info & 0x1FFF) << 14 | code << 27;
 }
 
-void copyThreats(ThreatList& to, const ThreatList& from) {
-    to.count = from.count;
-    std::memcpy(to.entries, from.entries, from.count * sizeof(ThreatEntry));
-}
-
-// Stamps the current SquareCodes into every entry of a list.
-void stampCodes(ThreatList& list, const uint8_t (*codes)[2], int colour) {
-    for (uint32_t k = 0; k < list.count; ++k) {
-        const ThreatEntry e = list.entries[k];
-        list.entries[k] = (e & ~(0xFu << 27)) | uint32_t(codes[e & SQUARE_MASK][colour]) << 27;
-    }
-}
+constexpr ThreatEntry THREAT_CODE_BITS = 0xFu << 27;
 
 uint8_t hasFourFrom(const uint16_t* counts) {
     for (int code : FOUR_CODES)
@@ -113,9 +93,11 @@ void Position::clearBoard() {
     current = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
-    root.threats[0].count = 0;
-    root.threats[1].count = 0;
+    threats[0].count = 0;
+    threats[1].count = 0;
+    std::memset(threatIndex, 0, sizeof(threatIndex));
     root.savedCount = 0;
+    root.restampedCount = 0;
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
@@ -129,7 +111,7 @@ void Position::clearBoard() {
     for (uint32_t x = 0; x < xSize; ++x) {
         for (uint32_t y = 0; y < ySize; ++y) {
             const Square s = squareOf(x, y);
-            for (int d = 0; d < DIRECTION_COUNT; ++d) slots[s][d] = patterns[windowOf(s, d)];
+            for (int d = 0; d < DIRECTION_COUNT; ++d) slots[s][d] = patterns[patternIndex(windowOf(s, d))];
         }
     }
     for (uint32_t x = 0; x < xSize; ++x) {
@@ -221,10 +203,9 @@ void Position::pushRecord(Move deferred) {
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
-    copyThreats(to.threats[0], from.threats[0]);
-    copyThreats(to.threats[1], from.threats[1]);
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     to.savedCount = 0;
+    to.restampedCount = 0;
     to.deferredMove = deferred;
     current = &to;
 }
@@ -256,27 +237,35 @@ void Position::placeStone(Move move) {
     };
     uint32_t changed = 0;
     int savedSlots = 0;
-    ThreatList& ownThreats = st.threats[0];
-    ThreatList& opponentThreats = st.threats[1];
+    st.threatCounts[0] = uint16_t(threats[0].count);
+    st.threatCounts[1] = uint16_t(threats[1].count);
+    st.threatWriteCount = 0;
 
     // The table reads dominate: set all four lines first and prefetch the
     // entries and masks, then the masked cells' entries, so that the misses
     // overlap instead of following one another.
-    uint32_t windows[DIRECTION_COUNT];
+    // The masked cells' table indices are kept, in mask order, for the update below.
+    uint32_t indices[DIRECTION_COUNT];
+    uint32_t cellIndices[DIRECTION_COUNT * (WINDOW_CELLS - 1)];
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         link.line->word |= cellMasks[link.index].value[cellCode(colour)];
-        windows[d] = windowAt(link.line->word, link.index);
-        __builtin_prefetch(&patterns[windows[d]]);
-        __builtin_prefetch(&masks[windows[d]]);
+        indices[d] = patternIndex(windowAt(link.line->word, link.index));
+        __builtin_prefetch(&patterns.numbers[indices[d]]);
+        __builtin_prefetch(&masks[indices[d]]);
     }
+    uint32_t cellCount = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
-        const uint32_t mask = masks[windows[d]];
+        const uint32_t mask = masks[indices[d]];
         st.updateMasks[d] = UpdateMask(mask);
-        for (uint32_t m = mask; m; m &= m - 1)
-            __builtin_prefetch(&patterns[windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5)]);
+        for (uint32_t m = mask; m; m &= m - 1) {
+            const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5));
+            __builtin_prefetch(&patterns.numbers[index]);
+            cellIndices[cellCount++] = index;
+        }
     }
+    cellCount = 0;
 
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
@@ -284,26 +273,24 @@ void Position::placeStone(Move move) {
         const uint32_t i = link.index;
         const PatternEntry old = slots[s][d];
         st.savedSlots[savedSlots++] = old;
-        if (isThreatLine(lineCode(old, OWN))) removeThreat(ownThreats, line.cells[i].ownMove & THREAT_ID_MASK);
-        if (isThreatLine(lineCode(old, OPPONENT)))
-            removeThreat(opponentThreats, line.cells[i].opponentMove & THREAT_ID_MASK);
-        slots[s][d] = patterns[windows[d]];
+        if (isThreatLine(lineCode(old, OWN))) dropThreat(st, 0, s, d);
+        if (isThreatLine(lineCode(old, OPPONENT))) dropThreat(st, 1, s, d);
+        slots[s][d] = patterns[indices[d]];
 
         for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
             if (collect(q)) st.changedSquares[changed++] = q;
-            const PatternEntry e = patterns[windowAt(line.word, t)];
+            const PatternEntry e = patterns[cellIndices[cellCount++]];
             const PatternEntry before = *cell.slot;
             st.savedSlots[savedSlots++] = before;
-            if (isThreatLine(lineCode(before, OWN))) removeThreat(ownThreats, cell.ownMove);
+            if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
             if (isThreatLine(lineCode(e, OWN)))
-                ownThreats.entries[ownThreats.count++] = threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]);
-            if (isThreatLine(lineCode(before, OPPONENT))) removeThreat(opponentThreats, cell.opponentMove);
+                addThreat(0, q, d, threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]));
+            if (isThreatLine(lineCode(before, OPPONENT))) dropThreat(st, 1, q, d);
             if (isThreatLine(lineCode(e, OPPONENT)))
-                opponentThreats.entries[opponentThreats.count++] =
-                    threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]);
+                addThreat(1, q, d, threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]));
             *cell.slot = e;
         }
     }
@@ -318,23 +305,42 @@ void Position::placeStone(Move move) {
         if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
     st.testedCount = 0;
 
-    uint32_t codeChanges[2] = {0, 0};
+    // Empty squares whose codes changed move to the front of the list, so that
+    // undo restamps only those and copies the other codes back plainly.
+    uint32_t restamped = 0;
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
         const uint8_t before[2] = {codes[0], codes[1]};
-        st.savedCodes[k][0] = before[0];
-        st.savedCodes[k][1] = before[1];
         if (computeSquareCodes(*this, q, codes))
             st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        bool stamped = false;
         for (int c = 0; c < 2; ++c) {
             if (codes[c] == before[c]) continue;
-            ++codeChanges[c];
             --st.codeCount[c][before[c]];
             ++st.codeCount[c][codes[c]];
+            // Entries carry their square's code: the ones added above still
+            // hold the code from before this stone. A stone's square has none.
+            if (board[q] == 0) {
+                stampThreats(c, q);
+                stamped = true;
+            }
+        }
+        if (stamped) {
+            st.changedSquares[k] = st.changedSquares[restamped];
+            st.savedCodes[k][0] = st.savedCodes[restamped][0];
+            st.savedCodes[k][1] = st.savedCodes[restamped][1];
+            st.changedSquares[restamped] = uint16_t(q);
+            st.savedCodes[restamped][0] = before[0];
+            st.savedCodes[restamped][1] = before[1];
+            ++restamped;
+        } else {
+            st.savedCodes[k][0] = before[0];
+            st.savedCodes[k][1] = before[1];
         }
     }
     st.savedCount = changed;
+    st.restampedCount = restamped;
 
     const PatternEntry* own = slots[s];
     const int32_t scores = int32_t(patternScore(own[0], colour) + patternScore(own[1], colour) +
@@ -342,10 +348,6 @@ void Position::placeStone(Move move) {
     const int32_t value = 7 * scores + bonus[s];
     st.evalSum += colour == OWN ? value : -value;
 
-    // Entries enter the lists carrying their square's code from before this
-    // stone, so the lists need restamping only where a code changed.
-    if (codeChanges[0]) stampCodes(ownThreats, squareCodes, 0);
-    if (codeChanges[1]) stampCodes(opponentThreats, squareCodes, 1);
     st.hasFour[0] = hasFourFrom(st.codeCount[0]);
     st.hasFour[1] = hasFourFrom(st.codeCount[1]);
 
@@ -375,12 +377,59 @@ void Position::undoMove(Move move) {
             *line.cells[i + uint32_t(__builtin_ctz(mask)) - 5].slot = st.savedSlots[savedSlots++];
     }
     --moveCount;
-    for (uint32_t k = st.savedCount; k-- > 0;) {
+    threats[0].count = st.threatCounts[0];
+    threats[1].count = st.threatCounts[1];
+    for (uint32_t k = st.threatWriteCount; k-- > 0;) {
+        const ThreatWrite& w = st.threatWrites[k];
+        threats[w.colour].entries[w.position] = w.old;
+        threatIndex[w.colour][w.old & SQUARE_MASK][threatDirection(w.old)] = w.position;
+    }
+    for (uint32_t k = 0; k < st.restampedCount; ++k) {
+        const Square q = st.changedSquares[k];
+        uint8_t* codes = squareCodes[q];
+        for (int c = 0; c < 2; ++c) {
+            if (codes[c] == st.savedCodes[k][c]) continue;
+            codes[c] = st.savedCodes[k][c];
+            stampThreats(c, q);
+        }
+    }
+    for (uint32_t k = st.restampedCount; k < st.savedCount; ++k) {
         uint8_t* codes = squareCodes[st.changedSquares[k]];
         codes[0] = st.savedCodes[k][0];
         codes[1] = st.savedCodes[k][1];
     }
     --current;
+}
+
+void Position::addThreat(int colour, Square q, int direction, ThreatEntry entry) {
+    ThreatList& list = threats[colour];
+    threatIndex[colour][q][direction] = uint16_t(list.count);
+    list.entries[list.count++] = entry;
+}
+
+// Moves the last entry into the hole, the order the search has always read.
+void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) {
+    ThreatList& list = threats[colour];
+    const uint32_t k = threatIndex[colour][q][direction];
+    const uint32_t last = list.count - 1;
+    st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(k), list.entries[k]};
+    if (k != last) {
+        const ThreatEntry moved = list.entries[last];
+        st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(last), moved};
+        list.entries[k] = moved;
+        threatIndex[colour][moved & SQUARE_MASK][threatDirection(moved)] = uint16_t(k);
+    }
+    list.count = last;
+}
+
+void Position::stampThreats(int colour, Square q) {
+    const uint32_t code = uint32_t(squareCodes[q][colour]) << 27;
+    const uint32_t colourBits = colour == 0 ? OWN : OPPONENT;
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        if (!isThreatLine(lineCode(slots[q][d], colourBits))) continue;
+        ThreatEntry& e = threats[colour].entries[threatIndex[colour][q][d]];
+        e = (e & ~THREAT_CODE_BITS) | code;
+    }
 }
 
 void Position::doNullMove() {

@@ -28,6 +28,10 @@ inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
 // larger of min(16n, 1600 - 4n) is 1280, at n = 80.
 constexpr int MAX_THREATS = 1280;
 static_assert(16 * 80 == MAX_THREATS && 4 * (MAX_BOARD_SIDE * MAX_BOARD_SIDE - 80) == MAX_THREATS);
+// List writes one stone records for undo: per colour, each slot it rewrites
+// drops at most one entry, and a drop writes two list positions (the hole and
+// the last entry moved into it). Entries added go past the old end and need no record.
+constexpr int MAX_THREAT_WRITES = 2 * 2 * (DIRECTION_COUNT * 11);
 // Squares whose SquareCodes one stone recomputes. The refresh collects every
 // square at most once (a bit set guards it), so no list is longer than the
 // number of board squares.
@@ -44,6 +48,13 @@ constexpr int STATE_STACK_CAPACITY = 1 + MAX_BOARD_SIDE * MAX_BOARD_SIDE + MAX_P
 struct ThreatList {
     uint32_t count;
     ThreatEntry entries[MAX_THREATS];
+};
+
+// A list position as it was before a stone overwrote it.
+struct ThreatWrite {
+    uint16_t colour;  // colourIndex
+    uint16_t position;
+    ThreatEntry old;
 };
 
 struct LineCell {
@@ -75,7 +86,13 @@ struct StateRecord {
     // lists below only up to their counts. The small per-stone arrays come
     // before the long threat lists so that a move touches few pages.
     uint32_t savedCount;
+    uint32_t restampedCount;  // changedSquares[0, restampedCount) hold entries to restamp on undo
     Move deferredMove;
+    // The threat lists live in the Position; undo puts back the counts and,
+    // latest first, the positions the stone overwrote.
+    uint16_t threatCounts[2];
+    uint32_t threatWriteCount;
+    ThreatWrite threatWrites[MAX_THREAT_WRITES];
     // The slots the stone overwrote, in the order of the stone's own slot and
     // its masked cells per direction 0..3; undo writes them back.
     PatternEntry savedSlots[MAX_SAVED_SLOTS];
@@ -85,7 +102,6 @@ struct StateRecord {
     // squares' lines (a combined code of CODE_DOUBLE_THREE or CODE_FOUR_THREE,
     // or CODE_OPEN_FOUR with two threes and at most one four): every stone retests them.
     uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
-    ThreatList threats[2];
 };
 
 class Position {
@@ -129,7 +145,7 @@ public:
     bool onBoard(Square s) const { return xOf(s) < xSize && yOf(s) < ySize; }
     uint32_t squareCode(Square s, uint32_t colour) const { return squareCodes[s][colourIndex(colour)]; }
     uint32_t count(uint32_t colour, uint32_t code) const { return current->codeCount[colourIndex(colour)][code]; }
-    const ThreatList& threatsOf(uint32_t colour) const { return current->threats[colourIndex(colour)]; }
+    const ThreatList& threatsOf(uint32_t colour) const { return threats[colourIndex(colour)]; }
     PatternEntry slot(Square s, int direction) const { return slots[s][direction]; }
     bool hasFourOf(uint32_t colour) const { return current->hasFour[colourIndex(colour)] != 0; }
     int32_t evalSum() const { return current->evalSum; }
@@ -147,7 +163,7 @@ public:
     // Empty squares of column x: bit y set when (x, y) is empty.
     uint32_t emptyColumn(uint32_t x) const { return emptyRows[x]; }
     // The pattern table copy this Position reads (that of restrictedColor).
-    const PatternEntry* patternTable() const { return patterns; }
+    PatternTable patternTable() const { return patterns; }
 
     // The fields below that stay public are read directly by the generators, the
     // evaluation and the protocol; the private ones only this class writes and
@@ -165,7 +181,7 @@ public:
     uint32_t restrictedColor = OWN;
 
 private:
-    const PatternEntry* patterns = nullptr;  // table copy of restrictedColor
+    PatternTable patterns;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
 
 public:
@@ -176,6 +192,11 @@ private:
     SquareLink links[SLOT_CAPACITY][DIRECTION_COUNT];
     uint32_t emptyRows[32];
     uint8_t squareCodes[PLAYABLE_SQUARES][2];  // [Square][colourIndex]
+    // Every empty square's threat entries, per colour, in the order the search
+    // reads them; threatIndex[colourIndex][Square][direction] is where an entry
+    // sits (meaningful only while the entry is listed).
+    ThreatList threats[2];
+    uint16_t threatIndex[2][PLAYABLE_SQUARES][DIRECTION_COUNT];
 
 public:
     uint32_t history[HISTORY_CAPACITY];
@@ -207,6 +228,10 @@ private:
     void playStone(Move move);
     void placeStone(Move move);
     void removeStone(Move move);
+    void addThreat(int colour, Square q, int direction, ThreatEntry entry);
+    void dropThreat(StateRecord& st, int colour, Square q, int direction);
+    // Writes the empty square's current SquareCode into its listed entries of `colour`.
+    void stampThreats(int colour, Square q);
 };
 
 }  // namespace vostrel

@@ -111,7 +111,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             if (pos.board[s] == 0) {
                 bool slotsRight = true;
                 for (int d = 0; d < DIRECTION_COUNT; ++d) {
-                    const PatternEntry fresh = pos.patterns[pos.windowOf(s, d)];
+                    const PatternEntry fresh = pos.patterns[patternIndex(pos.windowOf(s, d))];
                     if ((fresh ^ pos.slots[s][d]) & CODES_AND_KEYS) {
                         slotsRight = false;
                         report(diffs, "slot of ", squareName(s), " direction ", d, ": 0x", std::hex,
@@ -152,9 +152,16 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             four |= st.codeCount[c][code] != 0;
         if (four != st.hasFour[c]) report(diffs, "hasFour of colour ", c);
         std::sort(expected[c].begin(), expected[c].end());
-        if (expected[c] != sortedEntries(st.threats[c]))
-            report(diffs, "threat list of colour ", c, ": ", st.threats[c].count, " entries, expected ",
+        const ThreatList& list = pos.threats[c];
+        if (expected[c] != sortedEntries(list))
+            report(diffs, "threat list of colour ", c, ": ", list.count, " entries, expected ",
                    expected[c].size());
+        for (uint32_t k = 0; k < list.count; ++k) {
+            const ThreatEntry e = list.entries[k];
+            if (pos.threatIndex[c][e & SQUARE_MASK][threatDirection(e)] != k)
+                report(diffs, "threat index of colour ", c, " at ", squareName(e & SQUARE_MASK), " direction ",
+                       threatDirection(e));
+        }
     }
     return diffs;
 }
@@ -193,8 +200,8 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
         !std::equal(sa.forbiddenTested, sa.forbiddenTested + sa.testedCount, sb.forbiddenTested))
         report(diffs, "squares awaiting the forbidden test");
     for (int c = 0; c < 2; ++c)
-        if (sa.threats[c].count != sb.threats[c].count ||
-            !std::equal(sa.threats[c].entries, sa.threats[c].entries + sa.threats[c].count, sb.threats[c].entries))
+        if (a.threats[c].count != b.threats[c].count ||
+            !std::equal(a.threats[c].entries, a.threats[c].entries + a.threats[c].count, b.threats[c].entries))
             report(diffs, "threat list ", c);
     return diffs;
 }

@@ -20,9 +20,10 @@ namespace {
 
 constexpr uint64_t MIB = uint64_t(1) << 20;
 
-// Two pattern table copies and the shared update-mask table.
-constexpr uint64_t PATTERN_TABLE_BYTES =
-    2 * uint64_t(WINDOW_COUNT) * sizeof(PatternEntry) + uint64_t(WINDOW_COUNT) * sizeof(UpdateMask);
+// Two pattern table copies (entry numbers and distinct entries) and the shared update-mask table.
+constexpr uint64_t PATTERN_TABLE_BYTES = 2 * uint64_t(REACHABLE_WINDOW_COUNT) * sizeof(uint16_t) +
+                                         2 * uint64_t(MAX_DISTINCT_ENTRIES) * sizeof(PatternEntry) +
+                                         uint64_t(REACHABLE_WINDOW_COUNT) * sizeof(UpdateMask);
 constexpr uint64_t OTHER_TABLE_BYTES = sizeof(comboTable) + sizeof(reductionZW) + sizeof(reductionPV);
 
 // The Game's, the search thread's, and a swap opening's private copy.

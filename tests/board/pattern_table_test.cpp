@@ -22,10 +22,10 @@ protected:
         initComboTable();
     }
     static PatternEntry ownRestricted(const char* text) {
-        return patternTableFor(OWN)[windowFromText(text)];
+        return patternTableFor(OWN)[patternIndex(windowFromText(text))];
     }
     static UpdateMask maskOf(const char* text) {
-        return updateMaskTableFor(OWN)[windowFromText(text)];
+        return updateMaskTableFor(OWN)[patternIndex(windowFromText(text))];
     }
 };
 
@@ -126,31 +126,38 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 }
 
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
-    const PatternEntry* rOwn = patternTableFor(OWN);
-    const PatternEntry* rOpp = patternTableFor(OPPONENT);
+    const PatternTable rOwn = patternTableFor(OWN);
+    const PatternTable rOpp = patternTableFor(OPPONENT);
     const UpdateMask* masks = updateMaskTableFor(OWN);
     ASSERT_EQ(masks, updateMaskTableFor(OPPONENT));
     uint32_t count = 0;
     std::vector<bool> seen(WINDOW_COUNT);
+    // Every reachable window owns one index of its own inside the tables.
+    std::vector<bool> indexUsed(REACHABLE_WINDOW_COUNT);
     forEachEmptyCentreWindow([&](uint32_t emptyWindow) {
         for (uint32_t centre = 0; centre < 3; ++centre) {
             const uint32_t w = emptyWindow | centre << (2 * WINDOW_CENTRE);
             ++count;
             ASSERT_FALSE(seen[w]) << windowText(w);
             seen[w] = true;
-            const uint32_t swapped = swapWindowColours(w);
+            const uint32_t i = patternIndex(w);
+            ASSERT_LT(i, REACHABLE_WINDOW_COUNT) << windowText(w);
+            ASSERT_FALSE(indexUsed[i]) << windowText(w);
+            indexUsed[i] = true;
+            const uint32_t swapped = patternIndex(swapWindowColours(w));
+            const uint32_t empty = patternIndex(emptyWindow);
             // Copy R-opp is the colour mirror of copy R-own ...
-            ASSERT_EQ(rOpp[w], mirrorEntry(rOwn[swapped])) << windowText(w);
+            ASSERT_EQ(rOpp[i], mirrorEntry(rOwn[swapped])) << windowText(w);
             // ... and both equal the template rating with their own restricted colour.
-            ASSERT_EQ(rOwn[w], computePatternEntry(w, OWN)) << windowText(w);
-            ASSERT_EQ(rOpp[w], computePatternEntry(w, OPPONENT)) << windowText(w);
-            ASSERT_EQ(masks[w], computeUpdateMask(w)) << windowText(w);
-            ASSERT_EQ(masks[w], masks[swapped]) << windowText(w);
+            ASSERT_EQ(rOwn[i], computePatternEntry(w, OWN)) << windowText(w);
+            ASSERT_EQ(rOpp[i], computePatternEntry(w, OPPONENT)) << windowText(w);
+            ASSERT_EQ(masks[i], computeUpdateMask(w)) << windowText(w);
+            ASSERT_EQ(masks[i], masks[swapped]) << windowText(w);
             // A colour keeps its score when its own stone lands on the centre.
             if (centre != 0) {
                 const uint32_t colour = centre == 1 ? OWN : OPPONENT;
-                ASSERT_EQ(patternScore(rOwn[w], colour), patternScore(rOwn[emptyWindow], colour));
-                ASSERT_EQ(patternScore(rOpp[w], colour), patternScore(rOpp[emptyWindow], colour));
+                ASSERT_EQ(patternScore(rOwn[i], colour), patternScore(rOwn[empty], colour));
+                ASSERT_EQ(patternScore(rOpp[i], colour), patternScore(rOpp[empty], colour));
             }
         }
     });
@@ -163,7 +170,7 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
 TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     int checked = 0;
     for (const uint32_t restrictedColor : {OWN, OPPONENT}) {
-        const PatternEntry* table = patternTableFor(restrictedColor);
+        const PatternTable table = patternTableFor(restrictedColor);
         forEachEmptyCentreWindow([&](uint32_t w) {
             for (const uint32_t colour : {OWN, OPPONENT}) {
                 const uint32_t stone = cellCode(colour);
@@ -176,7 +183,7 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
                     longestStanding = std::max(longestStanding, standing);
                 }
                 const int run = last - first + 1;
-                const uint32_t code = lineCode(table[w], colour);
+                const uint32_t code = lineCode(table[patternIndex(w)], colour);
                 if (colour == restrictedColor) {
                     ASSERT_EQ(code == LINE_FIVE, run == 5) << windowText(w);
                     // Six or more is caught unless a five already stands in the window.
@@ -195,12 +202,11 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     EXPECT_EQ(checked, 2 * 2 * 364 * 364);
 }
 
-TEST_F(PatternTables, UnreachableWindowsStayZero) {
-    for (const char* text : {"-----#-----", "--#--------", "-------#---", "#-#--------"}) {
-        const uint32_t w = windowFromText(text);
-        EXPECT_EQ(patternTableFor(OWN)[w], 0u) << text;
-        EXPECT_EQ(patternTableFor(OPPONENT)[w], 0u) << text;
-        EXPECT_EQ(updateMaskTableFor(OWN)[w], 0u) << text;
+// A window that cannot occur must not alias the entry of one that can.
+TEST_F(PatternTables, UnreachableWindowsHaveNoIndex) {
+    for (const char* text : {"-----#-----", "--#--------", "-------#---", "#-#--------", "---------#-",
+                             "x#---------", "-----#xxxxx", "#####x####-"}) {
+        EXPECT_GE(patternIndex(windowFromText(text)), REACHABLE_WINDOW_COUNT) << text;
     }
 }
 
@@ -219,15 +225,15 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         const uint32_t at = random() % length;
         if (windowCell(windowAt(word, at), WINDOW_CENTRE) != 0) continue;
         const uint32_t restricted = random() % 2 ? OWN : OPPONENT;
-        const PatternEntry* table = patternTableFor(restricted);
+        const PatternTable table = patternTableFor(restricted);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
-        const UpdateMask mask = updateMaskTableFor(restricted)[windowAt(after, at)];
+        const UpdateMask mask = updateMaskTableFor(restricted)[patternIndex(windowAt(after, at))];
         for (int j = 0; j < WINDOW_CELLS; ++j) {
             const int t = int(at) + j - WINDOW_CENTRE;
             if (j == WINDOW_CENTRE || t < 0 || t >= int(length) || (mask >> j & 1)) continue;
             if (windowCell(windowAt(word, t), WINDOW_CENTRE) != 0) continue;
-            ASSERT_EQ(table[windowAt(word, t)] & LINE_FIELDS, table[windowAt(after, t)] & LINE_FIELDS)
+            ASSERT_EQ(table[patternIndex(windowAt(word, t))] & LINE_FIELDS, table[patternIndex(windowAt(after, t))] & LINE_FIELDS)
                 << windowText(windowAt(after, at)) << " cell " << j;
         }
     }
@@ -259,7 +265,7 @@ TEST_F(PatternTables, ScoresMeasurePotential) {
         {"-xxx-------", OPPONENT, OWN, F.build[3] + F.build[2] + F.build[1] + 2 * F.build[0] + 2 * F.block[0]},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[windowFromText(c.window)], c.colour),
+        EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
                   uint32_t(std::min(c.score, 255)))
             << c.window;
     }

@@ -49,7 +49,7 @@ TEST(Position, EmptyBoardAfterReset) {
         for (uint32_t sx = 0; sx < x; ++sx)
             for (uint32_t sy = 0; sy < y; ++sy)
                 for (int d = 0; d < DIRECTION_COUNT; ++d)
-                    ASSERT_EQ(pos->slot(squareOf(sx, sy), d), pos->patternTable()[pos->windowOf(squareOf(sx, sy), d)]);
+                    ASSERT_EQ(pos->slot(squareOf(sx, sy), d), pos->patternTable()[patternIndex(pos->windowOf(squareOf(sx, sy), d))]);
     }
 }
 
@@ -66,7 +66,7 @@ TEST(Position, PositionalBonusOnFifteen) {
 
 TEST(Position, EvalSumOfALoneCentreStone) {
     auto pos = freshPosition(15, 15);
-    const int lone = int(patternScore(pos->patternTable()[vostrel::test::windowFromText("-----x-----")], OWN));
+    const int lone = int(patternScore(pos->patternTable()[patternIndex(vostrel::test::windowFromText("-----x-----"))], OWN));
     pos->doMove(squareOf(7, 7) | OWN);
     EXPECT_EQ(pos->evalSum(), 7 * 4 * lone + 806);
     pos->doMove(squareOf(0, 0) | OPPONENT);

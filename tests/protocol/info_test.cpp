@@ -219,8 +219,8 @@ TEST(ApplyInfo, ThreadNumLeavesOneSearchThread) {
 TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {
     auto game = newGame();
     const uint64_t footprint = engineFootprintBytes(nullptr);
-    // The pattern tables and three Positions alone take more than 90 MiB.
-    EXPECT_GT(footprint, uint64_t(90) << 20);
+    // The program's allowance, the pattern tables and three Positions take more than 32 MiB.
+    EXPECT_GT(footprint, uint64_t(32) << 20);
 
     constexpr uint64_t MIB = uint64_t(1) << 20;
     for (uint64_t budget : std::initializer_list<uint64_t>{350 * MIB, uint64_t(367001600), 200 * MIB, footprint + 64 * MIB, footprint + 64 * MIB + 1}) {
@@ -233,11 +233,11 @@ TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {
         EXPECT_EQ(table & (table - 1), 0u);
     }
     // A budget the engine alone exceeds leaves the smallest table.
-    applyInfo(*game, "MAX_MEMORY " + std::to_string(80 * MIB));
+    applyInfo(*game, "MAX_MEMORY " + std::to_string(32 * MIB));
     EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
     applyInfo(*game, "MAX_MEMORY 0");  // changes nothing
     EXPECT_EQ(transpositionTable.clusterCount(), TranspositionTable::MIN_CLUSTERS);
-    EXPECT_EQ(game->settings.maxMemory, 80 * MIB);
+    EXPECT_EQ(game->settings.maxMemory, 32 * MIB);
 
     // A later HASH_SIZE stays within MAX_MEMORY too; a smaller one is taken as it is.
     applyInfo(*game, "HASH_SIZE 1024");

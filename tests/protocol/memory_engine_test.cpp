@@ -65,7 +65,7 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
         {367001600, ""},
         {200 * MIB, "1048576"},
         {160 * MIB, "-1"},
-        {367001600, "262144"},
+        {367001600, "524288"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.maxMemory) + " " + c.hashSize);
@@ -91,11 +91,11 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
 
 TEST(MemoryEngine, ABudgetBelowTheEnginesOwnFootprintIsTold) {
     EngineProcess engine;
-    const Lines reply = engine.exchange({"INFO MAX_MEMORY 52428800"});
+    const Lines reply = engine.exchange({"INFO MAX_MEMORY 31457280"});
     ASSERT_EQ(reply.size(), 1u);
-    const std::string prefix = "MESSAGE MAX_MEMORY 52428800 bytes cannot hold the engine's own ";
+    const std::string prefix = "MESSAGE MAX_MEMORY 31457280 bytes cannot hold the engine's own ";
     const uint64_t own = numberAfter(reply[0], prefix);
-    ASSERT_GT(own, 52428800u) << reply[0];
+    ASSERT_GT(own, 31457280u) << reply[0];
     EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
     // The footprint it gives is honest: the engine stays within it.
     playOneMove(engine);
