@@ -227,7 +227,6 @@ private:
     // Pushes a record with the stone's key and places the stone (the side to move stays).
     void playStone(Move move);
     void placeStone(Move move);
-    void removeStone(Move move);
     void addThreat(int colour, Square q, int direction, ThreatEntry entry);
     void dropThreat(StateRecord& st, int colour, Square q, int direction);
     // Writes the empty square's current SquareCode into its listed entries of `colour`.

@@ -106,9 +106,6 @@ bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquar
 inline bool isForbidden(const Position& pos, Square s) {
     return pos.squareCode(s, pos.restrictedColor) == CODE_FORBIDDEN;
 }
-inline bool hasFive(const Position& pos, uint32_t colour) {
-    return pos.count(colour, CODE_FIVE_ON_BOARD) > 0;
-}
 // The restricted colour's forbidden squares, each once, in threat-list order.
 std::vector<Square> forbiddenSquares(const Position& pos);
 
