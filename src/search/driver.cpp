@@ -28,6 +28,22 @@ constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
 // the root moves, and the watch only catches a stall.
 constexpr int64_t MIN_WATCHED_TIME = 5;
 
+// Helper threads skip iteration depths, each on its own schedule, so that at
+// any moment they search different depths instead of walking in lockstep:
+// helper h skips in runs of `size` depths, shifted by `phase`. The schedules
+// run through the sizes 1, 2, 3, 4 with every phase below twice the size
+// (twenty schedules), then start over.
+bool skipsDepth(int threadIndex, int depth) {
+    if (threadIndex == 0) return false;
+    int phase = (threadIndex - 1) % 20;
+    int size = 1;
+    while (phase >= 2 * size) {
+        phase -= 2 * size;
+        ++size;
+    }
+    return ((depth + phase) / size) % 2 != 0;
+}
+
 size_t multiPVCount(const SearchThread& t) {
     return size_t(std::min<uint64_t>(t.limits.multiPV, t.rootCandidates.size()));
 }
@@ -81,6 +97,17 @@ void afterIteration(SearchThread& main, int value, Move& lastBest, double& timeF
     }
 }
 
+// The answer, its lines and its report come from one thread: a helper's
+// result becomes the main thread's.
+void adoptAnswerThread(SearchThread& main, SearchThread& chosen) {
+    if (&chosen == &main) return;
+    std::swap(main.rootCandidates, chosen.rootCandidates);
+    main.pvLine = chosen.pvLine;
+    main.iterationDepth = chosen.iterationDepth;
+    main.finishedDepth = chosen.finishedDepth;
+    main.maxPlyReached = chosen.maxPlyReached;
+}
+
 void reportIteration(SearchThread& main, int alpha, int beta) {
     if (main.host) main.host->iterationFinished(iterationReport(main, main.iterationDepth, alpha, beta));
 }
@@ -92,7 +119,6 @@ void iterate(SearchThread& t) {
     t.resetStack();
     t.finishedDepth = 0;
     if (t.isMain()) {
-        transpositionTable.nextGeneration();
         t.rootFailedLow = false;
         t.bestMoveSwitches = 0;
     }
@@ -112,6 +138,7 @@ void iterate(SearchThread& t) {
         if (t.iterationDepth > MAX_ITERATION_DEPTH || stopped() || t.iterationDepth > maxDepth ||
             (t.isMain() && t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
             break;
+        if (skipsDepth(t.index, t.iterationDepth)) continue;
         if (t.isMain()) {
             t.bestMoveSwitches *= SWITCH_DECAY;
             t.rootFailedLow = false;
@@ -164,6 +191,13 @@ void iterate(SearchThread& t) {
     if (t.isMain()) t.lastTimeFactor = timeFactor;
 }
 
+void thinkHelper(SearchThread& helper) {
+    helper.statistics->clear();
+    helper.maxPlyReached = 0;
+    iterate(helper);
+    helper.publishNodes();
+}
+
 void thinkMain(SearchThread& main) {
     SearchHost* host = main.host;
     if (host) host->setSearching(true);
@@ -178,6 +212,9 @@ void thinkMain(SearchThread& main) {
              host && host->isPondering());
 
     if (!main.rootCandidates.empty()) {
+        // Before the helpers start: they store with the new generation too.
+        transpositionTable.nextGeneration();
+        threadPool.startHelpers();
         // The clock is also watched from outside: a search whose nodes stall
         // still ends on time.
         const int64_t limit = stopTime(main.limits, main.timeControl);
@@ -193,6 +230,8 @@ void thinkMain(SearchThread& main) {
         std::this_thread::sleep_for(WAIT_STEP);
     threadPool.deadlineWatch.disarm();
     threadPool.requestStop();
+    threadPool.awaitHelpers();
+    adoptAnswerThread(main, threadPool.answerThread());
 
     // Only a move the answering side may play leaves the search; an engine
     // that answers has one whenever an empty square is left.
@@ -225,7 +264,7 @@ bool extendPonderMove(RootCandidate& candidate, Position& pos) {
     pos.doMove(move);
     const ProbeResult probe = transpositionTable.probe(pos.key());
     if (probe.found) {
-        const Move reply = probe.entry->move & PLAIN_MOVE_MASK;
+        const Move reply = probe.entry.move & PLAIN_MOVE_MASK;
         for (Move m : generateRootMoves(pos)) {
             if ((m & PLAIN_MOVE_MASK) == reply && reply != NO_MOVE) {
                 candidate.pv.push_back(reply);

@@ -14,6 +14,9 @@ void iterate(SearchThread& thread);
 // search, choose the move and hand it (with the final report) to the host.
 void thinkMain(SearchThread& main);
 
+// A helper thread's whole search: iterate until the main thread stops it.
+void thinkHelper(SearchThread& helper);
+
 // Appends the opponent's expected reply to a one-move PV from the table.
 bool extendPonderMove(RootCandidate& candidate, Position& pos);
 

@@ -1,5 +1,6 @@
 #include "search/thread.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -57,7 +58,10 @@ void SearchThread::idleLoop() {
         idleSignal.wait(lock, [&] { return searching || exitRequested; });
         if (exitRequested) return;
         lock.unlock();
-        thinkMain(*this);
+        if (isMain())
+            thinkMain(*this);
+        else
+            thinkHelper(*this);
     }
 }
 
@@ -72,6 +76,10 @@ void checkClock(SearchThread& main) {
 
 ThreadPool::~ThreadPool() { resizePool(0); }
 
+int ThreadPool::maxThreadCount() {
+    return 4 * int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void ThreadPool::resizePool(int count) {
     // Callers never resize during a search; should one run, it is ended first.
     if (!threads.empty()) {
@@ -82,12 +90,32 @@ void ThreadPool::resizePool(int count) {
         threads.back()->shutdown();
         threads.pop_back();
     }
-    if (count != 0) {
-        auto main = std::make_unique<SearchThread>(0);
-        main->host = nullptr;
-        main->launch();
-        threads.push_back(std::move(main));
+    if (count == 0) return;
+    count = std::clamp(count, 1, maxThreadCount());
+    for (int i = 0; i < count; ++i) {
+        auto thread = std::make_unique<SearchThread>(i);
+        thread->launch();
+        threads.push_back(std::move(thread));
     }
+}
+
+void ThreadPool::startHelpers() {
+    for (size_t i = 1; i < threads.size(); ++i) threads[i]->wake();
+}
+
+void ThreadPool::awaitHelpers() {
+    for (size_t i = 1; i < threads.size(); ++i) threads[i]->awaitSearchEnd();
+}
+
+SearchThread& ThreadPool::answerThread() {
+    SearchThread* best = &mainThread();
+    if (best->rootCandidates.empty()) return *best;
+    for (size_t i = 1; i < threads.size(); ++i) {
+        SearchThread& t = *threads[i];
+        if (t.finishedDepth > best->finishedDepth && t.rootCandidates[0].score > best->rootCandidates[0].score)
+            best = &t;
+    }
+    return *best;
 }
 
 void ThreadPool::awaitSearchEnd() {
@@ -95,9 +123,10 @@ void ThreadPool::awaitSearchEnd() {
 }
 
 uint64_t ThreadPool::nodesSearched() const {
-    uint64_t nodes = 0;
-    for (const auto& t : threads)
-        if (t->position) nodes += t->position->nodes;
+    if (threads.empty() || !threads.front()->position) return 0;
+    // The main thread's own count is exact; the helpers' are as last published.
+    uint64_t nodes = threads.front()->position->nodes;
+    for (size_t i = 1; i < threads.size(); ++i) nodes += threads[i]->publishedNodes.load(std::memory_order_relaxed);
     return nodes;
 }
 
@@ -111,7 +140,6 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
     main.ponder.exchange(ponder);
     main.stopAfterPonder.exchange(false);
     stop.exchange(false);
-    main.limits = limits;
 
     for (auto& t : threads) {
         if (!t->position || t->position->xSize != position.xSize ||
@@ -121,6 +149,8 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
         }
         t->position->copyFrom(position);
         t->position->nodes = 0;  // the replayed game is not part of the search
+        t->publishedNodes.store(0, std::memory_order_relaxed);
+        t->limits = limits;
     }
 
     std::vector<RootCandidate> candidates = buildRootCandidates(*main.position, main.limits, host);
