@@ -153,6 +153,8 @@ public:
 
     uint64_t clusterCount() const { return clusterCount_; }
     uint64_t sizeInBytes() const { return clusterCount_ * sizeof(HashBucket); }
+    // A budget that resize() turns into the present size.
+    uint64_t budgetBytes() const { return 2 * sizeInBytes(); }
     uint16_t generation() const { return generation_; }
 
 private:
