@@ -28,22 +28,6 @@ constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
 // the root moves, and the watch only catches a stall.
 constexpr int64_t MIN_WATCHED_TIME = 5;
 
-// Helper threads skip iteration depths, each on its own schedule, so that at
-// any moment they search different depths instead of walking in lockstep:
-// helper h skips in runs of `size` depths, shifted by `phase`. The schedules
-// run through the sizes 1, 2, 3, 4 with every phase below twice the size
-// (twenty schedules), then start over.
-bool skipsDepth(int threadIndex, int depth) {
-    if (threadIndex == 0) return false;
-    int phase = (threadIndex - 1) % 20;
-    int size = 1;
-    while (phase >= 2 * size) {
-        phase -= 2 * size;
-        ++size;
-    }
-    return ((depth + phase) / size) % 2 != 0;
-}
-
 size_t multiPVCount(const SearchThread& t) {
     return size_t(std::min<uint64_t>(t.limits.multiPV, t.rootCandidates.size()));
 }
@@ -113,6 +97,17 @@ void reportIteration(SearchThread& main, int alpha, int beta) {
 }
 
 }  // namespace
+
+bool skipsDepth(int threadIndex, int depth) {
+    if (threadIndex == 0) return false;
+    int phase = (threadIndex - 1) % 20;
+    int size = 1;
+    while (phase >= 2 * size) {
+        phase -= 2 * size;
+        ++size;
+    }
+    return ((depth + phase) / size) % 2 != 0;
+}
 
 void iterate(SearchThread& t) {
     Position& pos = *t.position;

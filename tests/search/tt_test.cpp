@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 #include <unistd.h>
 
@@ -299,6 +301,68 @@ TEST_F(TranspositionTableTest, CutoffNeedsDepthRangeAndMatchingBound) {
     EXPECT_EQ(tableCutoffValue(tt->probe(key), 0, 0, 0), SCORE_NONE);
     // A table without the position never cuts off.
     EXPECT_EQ(tableCutoffValue(tt->probe(keyFor(21, 5)), -10, -SCORE_INFINITE, 1), SCORE_NONE);
+}
+
+TEST_F(TranspositionTableTest, EntryTornBetweenTwoWritesFailsTheKeyCheck) {
+    // Two positions of one cluster, written one after the other into the same
+    // slot; a reader that saw the first write's data word and the second's
+    // move-and-check word finds neither position.
+    const uint64_t a = keyFor(17, 0x1234), b = keyFor(17, 0xBEEF);
+    HashSlot* slot = tt->probe(a).slot;
+    tt->storeResult(slot, a, 120, LOWER_BOUND, 6, squareOf(3, 4) | OWN, 33, 1);
+    const uint64_t dataOfA = slot->data.load();
+    const uint64_t keyMoveOfA = slot->keyMove.load();
+    tt->storeResult(slot, b, -80, UPPER_BOUND, 9, squareOf(5, 6) | OPPONENT, -12, 1);
+    const uint64_t dataOfB = slot->data.load();
+
+    slot->data.store(dataOfA);  // B's move and check, A's data
+    EXPECT_FALSE(tt->probe(a).found);
+    EXPECT_FALSE(tt->probe(b).found);
+    slot->data.store(dataOfB);
+    slot->keyMove.store(keyMoveOfA);  // A's move and check, B's data
+    EXPECT_FALSE(tt->probe(a).found);
+    EXPECT_FALSE(tt->probe(b).found);
+    slot->data.store(dataOfA);  // whole again
+    ASSERT_TRUE(tt->probe(a).found);
+    EXPECT_EQ(tt->probe(a).entry.value, 120);
+    EXPECT_EQ(tt->probe(a).entry.move, squareOf(3, 4) | OWN);
+}
+
+TEST(TranspositionTableThreads, ConcurrentWritersNeverShowAnotherPositionsData) {
+    // Four threads write and read the same few clusters as fast as they can;
+    // every entry found must be whole: its value, evaluation and move all
+    // belong to the probed key.
+    auto tt = std::make_unique<TranspositionTable>();
+    tt->resize(8192);  // 256 clusters
+    constexpr int KEYS = 1024, ROUNDS = 1000000;
+    std::vector<uint64_t> keys(KEYS);
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (uint64_t& k : keys) {
+        x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+        k = x;
+    }
+    auto valueOf = [](uint64_t key) { return int(key % 2000) - 1000; };
+    auto evalOf = [](uint64_t key) { return int((key >> 11) % 2000) - 1000; };
+    auto moveOf = [](uint64_t key) { return Move(squareOf(uint32_t(key >> 20) % 15, uint32_t(key >> 24) % 15) | OWN); };
+    std::atomic<int> found{0}, mixed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < ROUNDS; ++i) {
+                const uint64_t key = keys[(i * 7 + t * 131) % KEYS];
+                const ProbeResult p = tt->probe(key);
+                if (p.found) {
+                    found.fetch_add(1, std::memory_order_relaxed);
+                    if (p.entry.value != valueOf(key) || p.entry.eval != evalOf(key) || p.entry.move != moveOf(key))
+                        mixed.fetch_add(1, std::memory_order_relaxed);
+                } else {
+                    tt->storeResult(p.slot, key, valueOf(key), EXACT_BOUND, 4, moveOf(key), evalOf(key), 1);
+                }
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_GT(found.load(), 0);
+    EXPECT_EQ(mixed.load(), 0);
 }
 
 // Runs `body` in a child process whose address space is capped a little above
