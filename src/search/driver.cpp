@@ -131,7 +131,7 @@ void iterate(SearchThread& t) {
     for (;;) {
         ++t.iterationDepth;
         if (t.iterationDepth > MAX_ITERATION_DEPTH || stopped() || t.iterationDepth > maxDepth ||
-            (t.isMain() && t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
+            (t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
             break;
         if (skipsDepth(t.index, t.iterationDepth)) continue;
         if (t.isMain()) {
@@ -187,7 +187,9 @@ void iterate(SearchThread& t) {
 }
 
 void thinkHelper(SearchThread& helper) {
-    helper.statistics->clear();
+    // A helper's statistics carry over from search to search (clearing 8 MB
+    // per thread would cost every move milliseconds); the benchmark and the
+    // swap searches clear them, and a resize makes them fresh.
     helper.maxPlyReached = 0;
     iterate(helper);
     helper.publishNodes();

@@ -58,10 +58,14 @@ void SearchThread::idleLoop() {
         idleSignal.wait(lock, [&] { return searching || exitRequested; });
         if (exitRequested) return;
         lock.unlock();
-        if (isMain())
+        if (isMain()) {
             thinkMain(*this);
-        else
+        } else {
+            copyRootFrom(threadPool.mainThread());
+            if (threadPool.helpersCopying.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                threadPool.helpersCopying.notify_all();
             thinkHelper(*this);
+        }
     }
 }
 
@@ -99,8 +103,23 @@ void ThreadPool::resizePool(int count) {
     }
 }
 
+void SearchThread::copyRootFrom(const SearchThread& main) {
+    const Position& root = *main.position;
+    if (!position || position->xSize != root.xSize || position->ySize != root.ySize) {
+        position = std::make_unique<Position>();
+        position->create(root.xSize, root.ySize);
+    }
+    position->copyFrom(root);
+    position->nodes = 0;
+    limits = main.limits;
+    rootCandidates = main.rootCandidates;
+}
+
 void ThreadPool::startHelpers() {
+    if (threads.size() < 2) return;
+    helpersCopying.store(int(threads.size()) - 1, std::memory_order_relaxed);
     for (size_t i = 1; i < threads.size(); ++i) threads[i]->wake();
+    for (int left; (left = helpersCopying.load(std::memory_order_acquire)) != 0;) helpersCopying.wait(left);
 }
 
 void ThreadPool::awaitHelpers() {
@@ -141,24 +160,20 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
     main.stopAfterPonder.exchange(false);
     stop.exchange(false);
 
-    for (auto& t : threads) {
-        if (!t->position || t->position->xSize != position.xSize ||
-            t->position->ySize != position.ySize) {
-            t->position = std::make_unique<Position>();
-            t->position->create(position.xSize, position.ySize);
-        }
-        t->position->copyFrom(position);
-        t->position->nodes = 0;  // the replayed game is not part of the search
-        t->publishedNodes.store(0, std::memory_order_relaxed);
-        t->limits = limits;
+    // The main thread's copy; each helper copies it as the search starts.
+    if (!main.position || main.position->xSize != position.xSize || main.position->ySize != position.ySize) {
+        main.position = std::make_unique<Position>();
+        main.position->create(position.xSize, position.ySize);
     }
-
-    std::vector<RootCandidate> candidates = buildRootCandidates(*main.position, main.limits, host);
+    main.position->copyFrom(position);
+    main.position->nodes = 0;  // the replayed game is not part of the search
+    main.limits = limits;
+    main.rootCandidates = buildRootCandidates(*main.position, main.limits, host);
     for (auto& t : threads) {
         t->maxPlyReached = 0;
         t->iterationDepth = 0;
         t->finishedDepth = 0;
-        t->rootCandidates = candidates;
+        t->publishedNodes.store(0, std::memory_order_relaxed);
     }
     // Before the wake-up: a command read right after this call must already see
     // the search as running.

@@ -83,6 +83,11 @@ public:
     int bestMoveStableSince = 0;
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
 
+    // A helper's copy of the main thread's root: position, limits and root
+    // candidates, made on the helper's own OS thread (in parallel with the
+    // other helpers, and in memory local to it).
+    void copyRootFrom(const SearchThread& main);
+
     // Starts the OS thread and returns once it sleeps in its idle loop.
     void launch();
     // Ends the idle loop and joins the OS thread (the thread must be idle).
@@ -134,7 +139,8 @@ public:
     // the main thread while it searches, or by anyone once the search ended.
     uint64_t nodesSearched() const;
 
-    // Main thread: wakes the helpers on the search beginSearch prepared.
+    // Main thread: wakes the helpers and returns once each has copied the
+    // main thread's root (which it may change from then on).
     void startHelpers();
     // Main thread: blocks until every helper is idle again (raise `stop` first).
     void awaitHelpers();
@@ -147,6 +153,8 @@ public:
     // Raises `stop` at the main thread's time limit, whatever the nodes cost.
     DeadlineWatch deadlineWatch;
     std::vector<std::unique_ptr<SearchThread>> threads;
+    // Helpers still copying the root; startHelpers waits for 0.
+    std::atomic<int> helpersCopying{0};
 };
 
 extern ThreadPool threadPool;

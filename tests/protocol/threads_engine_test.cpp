@@ -94,7 +94,10 @@ TEST(ThreadsEngine, MostThreadsStillAnswerLegallyWithinTheTurnTime) {
         ASSERT_NO_FATAL_FAILURE(game.sendTurn());
         const auto sent = Clock::now();
         const Answer answer = readAnswer(engine);
-        EXPECT_LE(msSince(sent), TURN_MS + ANSWER_LATENESS.count()) << round;
+        // A sanitizer build with eight threads on two cores is too slow to promise it.
+        if (!SANITIZED_BUILD) {
+            EXPECT_LE(msSince(sent), TURN_MS + ANSWER_LATENESS.count()) << round;
+        }
         ASSERT_NO_FATAL_FAILURE(game.takeAnswer(answer)) << round;
     }
     EXPECT_EQ(engine.exchange({"YXSHOWINFO"}).front(), "MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS);

@@ -69,12 +69,13 @@ TEST(HelperSchedules, TwentyDifferentSchedulesNoneSkipsMoreThanFourDepthsInARow)
     EXPECT_EQ(pattern(21), pattern(1));  // then the schedules start over
 }
 
-TEST_F(ThreadsTest, EveryThreadSearchesAndTheNodesOfAllCount) {
+TEST_F(ThreadsTest, EveryThreadSearchesWithinTheDepthLimitAndTheNodesOfAllCount) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
     SearchLimits limits;
     limits.depth = 9;
     searchToEnd(*pos, limits);
-    EXPECT_GE(main().finishedDepth, 9);
+    EXPECT_EQ(main().finishedDepth, 9);
+    for (size_t i = 1; i < threadPool.count(); ++i) EXPECT_LE(threadPool.threads[i]->finishedDepth, 9) << i;
     ASSERT_FALSE(main().rootCandidates.empty());
     EXPECT_TRUE(isPlayableBy(*pos, main().rootCandidates[0].pv[0], OWN));
     uint64_t helperNodes = 0;
