@@ -51,6 +51,9 @@ void SearchThread::awaitSearchEnd() {
 }
 
 void SearchThread::idleLoop() {
+    // A helper's position is allocated here, on its own thread and outside any
+    // search: zeroing megabytes at the first search would delay it.
+    if (!isMain()) position = std::make_unique<Position>();
     for (;;) {
         std::unique_lock lock(mutex);
         searching = false;
@@ -105,8 +108,9 @@ void ThreadPool::resizePool(int count) {
 
 void SearchThread::copyRootFrom(const SearchThread& main) {
     const Position& root = *main.position;
-    if (!position || position->xSize != root.xSize || position->ySize != root.ySize) {
-        position = std::make_unique<Position>();
+    if (position->xSize != root.xSize || position->ySize != root.ySize) {
+        // A board of another size is made afresh; the one from start-up is still blank.
+        if (position->xSize != 0) position = std::make_unique<Position>();
         position->create(root.xSize, root.ySize);
     }
     position->copyFrom(root);
