@@ -38,9 +38,13 @@ public:
             referee_ = std::make_unique<Referee>(15, 15);
             stones_ = 0;
         }
-        const MovePoint m{2 * (stones_ % 8), 14 - 3 * (stones_ / 8)};
-        ++stones_;
-        ASSERT_EQ(referee_->fault(m), "");
+        // The next square of the pattern the engine has not taken.
+        MovePoint m;
+        do {
+            ASSERT_LT(stones_, 40) << "the corner pattern is full";
+            m = {2 * (stones_ % 8), 14 - 3 * (stones_ / 8)};
+            ++stones_;
+        } while (!referee_->fault(m).empty());
         ASSERT_EQ(referee_->play(m), Outcome::GOES_ON);
         engine_.send("TURN " + moveText(m));
     }
