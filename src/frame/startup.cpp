@@ -88,12 +88,13 @@ const char* usageText() {
            "                   under the working directory, made with the first entry:\n"
            "                   INFO has one line per game event and every ERROR line,\n"
            "                   DEBUG and TRACE add every protocol line in and out\n"
-           "  THREADS n        requested search threads (default 1)\n"
+           "  THREADS n        search threads, 1 .. 4 per hardware thread (default 1)\n"
            "  MULTIPV n        principal variations (default 1)\n"
            "  PONDERING        start with pondering enabled\n"
            "  DATABASE path    open this position database at start-up\n"
            "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
            "                   nps ..\" on standard error and exit; N identifies the build\n"
+           "                   (on one thread; BENCH THREADS n searches on n)\n"
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with\n";
 }
@@ -122,7 +123,7 @@ int startEngine(int argc, char** argv) {
     // The pattern tables every Position reads, then the combined square-code table.
     initPatternTables();
     initComboTable();
-    // The pool never holds more than one search thread; negative requests count as one.
+    // Counts beyond the pool's range are brought into it; negative ones count as one.
     threadPool.resizePool(options.threads);
     const uint64_t multiPV = uint64_t(std::max(options.multiPv, 1));
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);

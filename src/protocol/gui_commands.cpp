@@ -22,8 +22,7 @@ namespace vostrel {
 
 namespace {
 
-// The limits YXSHOWINFO reports: one search thread, and 2^26 KiB of hash.
-constexpr int MAX_THREAD_NUM = 1;
+// The hash limit YXSHOWINFO reports: 2^26 KiB.
 constexpr int MAX_HASH_SIZE_EXPONENT = 26;
 
 // Squares of a YXBLOCK or YXBLOCKUNDO block, up to DONE. A square off the
@@ -108,7 +107,7 @@ void handleYxShowForbid(Game& game, const CommandInput&) {
 }
 
 void handleYxShowInfo(Game&, const CommandInput&) {
-    writeReply("MESSAGE INFO MAX_THREAD_NUM ", MAX_THREAD_NUM);
+    writeReply("MESSAGE INFO MAX_THREAD_NUM ", ThreadPool::maxThreadCount());
     writeReply("MESSAGE INFO MAX_HASH_SIZE ", MAX_HASH_SIZE_EXPONENT);
 }
 

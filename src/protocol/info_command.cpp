@@ -35,7 +35,6 @@ constexpr InfoKeyName INFO_KEYS[] = {
 
 constexpr uint32_t MIN_HASH_KIB = 256;
 constexpr uint32_t MAX_HASH_KIB = 1u << 26;
-constexpr int SEARCH_THREADS = 1;
 constexpr int64_t RENJU_RULE_BIT = 4;
 
 // The low 32 bits of a number, as the manager's 32-bit settings keep it.
@@ -133,11 +132,15 @@ void applyInfo(Game& game, std::string_view args) {
             break;
         }
         case InfoKey::CAUTION_FACTOR: buildReductionTables(cautionFactorFor(v)); break;
-        case InfoKey::THREAD_NUM:
-            threadPool.resizePool(SEARCH_THREADS);
+        case InfoKey::THREAD_NUM: {
+            threadPool.resizePool(int(std::clamp<int64_t>(v, 1, ThreadPool::maxThreadCount())));
             // A fresh search thread has always come with a fresh score trend.
             game.mood.reset();
+            // Each thread holds a position and statistics: the table gives way to them.
+            const TableGrant grant = resizeTable(game, transpositionTable.budgetBytes());
+            if (!grant.note.empty()) writeReply(grant.note);
             break;
+        }
         case InfoKey::SHOW_DETAIL: settings.showDetail = v > 0; break;
         case InfoKey::USEDATABASE:
             // A search that has just answered may still be storing; its result

@@ -26,9 +26,9 @@ constexpr uint64_t PATTERN_TABLE_BYTES = 2 * uint64_t(REACHABLE_WINDOW_COUNT) * 
                                          uint64_t(REACHABLE_WINDOW_COUNT) * sizeof(UpdateMask);
 constexpr uint64_t OTHER_TABLE_BYTES = sizeof(comboTable) + sizeof(reductionZW) + sizeof(reductionPV);
 
-// The Game's, the search thread's, and a swap opening's private copy.
-constexpr uint64_t LIVE_POSITIONS = 3;
-constexpr uint64_t SEARCH_THREAD_BYTES = sizeof(SearchThread) + sizeof(SearchStatistics);
+// The Game's and a swap opening's private copy; each search thread has one more.
+constexpr uint64_t GAME_POSITIONS = 2;
+constexpr uint64_t SEARCH_THREAD_BYTES = sizeof(SearchThread) + sizeof(SearchStatistics) + sizeof(Position);
 
 // Resident memory of the idle engine beyond the structures counted above
 // (code, libraries, stack pages, allocator) was measured at about 6 MiB; the
@@ -53,8 +53,9 @@ std::optional<uint64_t> controlGroupLimit() {
 }  // namespace
 
 uint64_t engineFootprintBytes(const PositionDatabase* database) {
-    uint64_t bytes = PATTERN_TABLE_BYTES + OTHER_TABLE_BYTES + LIVE_POSITIONS * sizeof(Position) +
-                     SEARCH_THREAD_BYTES + PROGRAM_BYTES;
+    const uint64_t threads = std::max<uint64_t>(threadPool.count(), 1);
+    uint64_t bytes = PATTERN_TABLE_BYTES + OTHER_TABLE_BYTES + GAME_POSITIONS * sizeof(Position) +
+                     threads * SEARCH_THREAD_BYTES + PROGRAM_BYTES;
     if (database) bytes += database->memoryBytes();
     return bytes;
 }

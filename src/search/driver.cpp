@@ -81,18 +81,39 @@ void afterIteration(SearchThread& main, int value, Move& lastBest, double& timeF
     }
 }
 
+// The answer, its lines and its report come from one thread: a helper's
+// result becomes the main thread's.
+void adoptAnswerThread(SearchThread& main, SearchThread& chosen) {
+    if (&chosen == &main) return;
+    std::swap(main.rootCandidates, chosen.rootCandidates);
+    main.pvLine = chosen.pvLine;
+    main.iterationDepth = chosen.iterationDepth;
+    main.finishedDepth = chosen.finishedDepth;
+    main.maxPlyReached = chosen.maxPlyReached;
+}
+
 void reportIteration(SearchThread& main, int alpha, int beta) {
     if (main.host) main.host->iterationFinished(iterationReport(main, main.iterationDepth, alpha, beta));
 }
 
 }  // namespace
 
+bool skipsDepth(int threadIndex, int depth) {
+    if (threadIndex == 0) return false;
+    int phase = (threadIndex - 1) % 20;
+    int size = 1;
+    while (phase >= 2 * size) {
+        phase -= 2 * size;
+        ++size;
+    }
+    return ((depth + phase) / size) % 2 != 0;
+}
+
 void iterate(SearchThread& t) {
     Position& pos = *t.position;
     t.resetStack();
     t.finishedDepth = 0;
     if (t.isMain()) {
-        transpositionTable.nextGeneration();
         t.rootFailedLow = false;
         t.bestMoveSwitches = 0;
     }
@@ -110,8 +131,9 @@ void iterate(SearchThread& t) {
     for (;;) {
         ++t.iterationDepth;
         if (t.iterationDepth > MAX_ITERATION_DEPTH || stopped() || t.iterationDepth > maxDepth ||
-            (t.isMain() && t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
+            (t.limits.depth != 0 && t.iterationDepth > t.limits.depth))
             break;
+        if (skipsDepth(t.index, t.iterationDepth)) continue;
         if (t.isMain()) {
             t.bestMoveSwitches *= SWITCH_DECAY;
             t.rootFailedLow = false;
@@ -164,6 +186,15 @@ void iterate(SearchThread& t) {
     if (t.isMain()) t.lastTimeFactor = timeFactor;
 }
 
+void thinkHelper(SearchThread& helper) {
+    // A helper's statistics carry over from search to search (clearing 8 MB
+    // per thread would cost every move milliseconds); the benchmark and the
+    // swap searches clear them, and a resize makes them fresh.
+    helper.maxPlyReached = 0;
+    iterate(helper);
+    helper.publishNodes();
+}
+
 void thinkMain(SearchThread& main) {
     SearchHost* host = main.host;
     if (host) host->setSearching(true);
@@ -178,6 +209,9 @@ void thinkMain(SearchThread& main) {
              host && host->isPondering());
 
     if (!main.rootCandidates.empty()) {
+        // Before the helpers start: they store with the new generation too.
+        transpositionTable.nextGeneration();
+        threadPool.startHelpers();
         // The clock is also watched from outside: a search whose nodes stall
         // still ends on time.
         const int64_t limit = stopTime(main.limits, main.timeControl);
@@ -193,6 +227,8 @@ void thinkMain(SearchThread& main) {
         std::this_thread::sleep_for(WAIT_STEP);
     threadPool.deadlineWatch.disarm();
     threadPool.requestStop();
+    threadPool.awaitHelpers();
+    adoptAnswerThread(main, threadPool.answerThread());
 
     // Only a move the answering side may play leaves the search; an engine
     // that answers has one whenever an empty square is left.
@@ -225,7 +261,7 @@ bool extendPonderMove(RootCandidate& candidate, Position& pos) {
     pos.doMove(move);
     const ProbeResult probe = transpositionTable.probe(pos.key());
     if (probe.found) {
-        const Move reply = probe.entry->move & PLAIN_MOVE_MASK;
+        const Move reply = probe.entry.move & PLAIN_MOVE_MASK;
         for (Move m : generateRootMoves(pos)) {
             if ((m & PLAIN_MOVE_MASK) == reply && reply != NO_MOVE) {
                 candidate.pv.push_back(reply);

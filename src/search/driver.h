@@ -14,6 +14,17 @@ void iterate(SearchThread& thread);
 // search, choose the move and hand it (with the final report) to the host.
 void thinkMain(SearchThread& main);
 
+// Whether the thread `threadIndex` (0: the main thread, which never skips)
+// leaves out the iteration of `depth`. Helpers skip depths, each on its own
+// schedule, so that at any moment they search different depths instead of
+// walking in lockstep: runs of `size` searched and `size` skipped depths,
+// shifted by `phase`; helpers 1, 2, ... take the sizes 1, 2, 3, 4 with every
+// phase below twice the size (twenty schedules), then start over.
+bool skipsDepth(int threadIndex, int depth);
+
+// A helper thread's whole search: iterate until the main thread stops it.
+void thinkHelper(SearchThread& helper);
+
 // Appends the opponent's expected reply to a one-move PV from the table.
 bool extendPonderMove(RootCandidate& candidate, Position& pos);
 

@@ -35,7 +35,10 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
 
     // Node entry.
     ss->moveCount = 0;
-    if (thread.isMain()) pollClock(thread);
+    if (thread.isMain())
+        pollClock(thread);
+    else
+        thread.publishedNodes.store(pos.nodes, std::memory_order_relaxed);
     if constexpr (PvNode) thread.maxPlyReached = std::max(thread.maxPlyReached, ss->ply);
     if (!root) {
         if ((threadPool.stopRequested() || pos.moveCount > MAX_SEARCH_STONES) && ss->ply < MAX_SEARCH_PLY)
@@ -59,7 +62,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     const Move excluded = ss->skippedMove;
     const uint64_t key = pos.key();
     ProbeResult probe = transpositionTable.probe(key);
-    HashEntry ttEntry = *probe.entry;  // the searches below may overwrite the slot
+    HashEntry ttEntry = probe.entry;
     Move ttMove = 0;
     int ttValue = SCORE_NONE;
     if (probe.found && !excluded) {
@@ -86,7 +89,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         int distance = threatCheck(pos);
         if (distance != 0) {
             int score = provenScore(distance, ss->ply);
-            transpositionTable.storeProven(probe.entry, key, score, depth, ss->ply);
+            transpositionTable.storeProven(probe.slot, key, score, depth, ss->ply);
             return score;
         }
     }
@@ -102,7 +105,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         } else {
             ss->staticEval = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval
                                                                 : evaluate(pos, thread.evalOffset);
-            transpositionTable.storeEvaluation(probe.entry, key, ss->staticEval);
+            transpositionTable.storeEvaluation(probe.slot, key, ss->staticEval);
         }
         int eval = ss->staticEval;
         if (ttValue != SCORE_NONE && (ttEntry.bound & (ttValue > eval ? LOWER_BOUND : UPPER_BOUND))) eval = ttValue;
@@ -134,7 +137,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         if (PvNode && depth >= 6 && !ttMove) {
             searchPV(thread, pos, ss, alpha, beta, 3 * depth / 4 - 2);
             probe = transpositionTable.probe(key);
-            ttEntry = *probe.entry;
+            ttEntry = probe.entry;
             ttMove = probe.found ? usableTableMove(pos, ttEntry.move) : 0;
             improving = isImproving(ss);
         }
@@ -305,7 +308,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     if (excluded) return bestValue;
 
     uint8_t bound = bestValue >= beta ? LOWER_BOUND : (PvNode && bestMove) ? EXACT_BOUND : UPPER_BOUND;
-    transpositionTable.storeResult(probe.entry, key, bestValue, bound, depth, bestMove, ss->staticEval, ss->ply);
+    transpositionTable.storeResult(probe.slot, key, bestValue, bound, depth, bestMove, ss->staticEval, ss->ply);
     return bestValue;
 }
 

@@ -38,12 +38,12 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
     pos.applyDeferredMove();
     if (int distance = threatCheck(pos)) {
         int score = provenScore(distance, ss->ply);
-        transpositionTable.storeProven(probe.entry, key, score, depth, ss->ply);
+        transpositionTable.storeProven(probe.slot, key, score, depth, ss->ply);
         return score;
     }
 
     if (probe.found) {
-        const HashEntry& e = *probe.entry;
+        const HashEntry& e = probe.entry;
         ss->staticEval = e.eval != SCORE_NONE ? e.eval : evaluate(pos, thread.evalOffset);
         int v = ss->staticEval;
         int tableValue = fromStoredScore(e.value, ss->ply);
@@ -51,15 +51,15 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
             (e.bound & (tableValue > v ? LOWER_BOUND : UPPER_BOUND)))
             v = tableValue;
         if (v >= beta) return v;
-        transpositionTable.storeResult(probe.entry, key, v, UPPER_BOUND, depth, 0, ss->staticEval, ss->ply);
+        transpositionTable.storeResult(probe.slot, key, v, UPPER_BOUND, depth, 0, ss->staticEval, ss->ply);
         return v;
     }
     int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset);
     ss->staticEval = v;
     if (v >= beta)
-        transpositionTable.storeStandPat(probe.entry, key, v, ss->ply);
+        transpositionTable.storeStandPat(probe.slot, key, v, ss->ply);
     else
-        transpositionTable.storeResult(probe.entry, key, v, UPPER_BOUND, depth, 0, v, ss->ply);
+        transpositionTable.storeResult(probe.slot, key, v, UPPER_BOUND, depth, 0, v, ss->ply);
     return v;
 }
 
@@ -85,12 +85,12 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     pos.applyDeferredMove();
     if (int distance = threatCheck(pos)) {
         int score = provenScore(distance, ss->ply);
-        transpositionTable.storeProven(probe.entry, key, score, depth, ss->ply);
+        transpositionTable.storeProven(probe.slot, key, score, depth, ss->ply);
         return score;
     }
 
     ss->staticEval = SCORE_NONE;
-    const Move ttMove = probe.found ? usableTableMove(pos, probe.entry->move) : 0;
+    const Move ttMove = probe.found ? usableTableMove(pos, probe.entry.move) : 0;
     MoveSelector selector(pos, ss, thread.statistics.get(), ttMove, 0, 0, MoveSelector::Sequence::Defence);
     const uint32_t us = pos.sideToMove();
     const bool restrictedToMove = us == pos.restrictedColor;
@@ -138,7 +138,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
                 if constexpr (PvNode) copyPv(ss->pv, m, childPv);
                 if (!PvNode || value >= beta) {
                     ss->historyScore = std::max(ss->historyScore, 0);
-                    transpositionTable.storeResult(probe.entry, key, value, LOWER_BOUND, depth, m, SCORE_NONE,
+                    transpositionTable.storeResult(probe.slot, key, value, LOWER_BOUND, depth, m, SCORE_NONE,
                                                    ss->ply);
                     return value;
                 }
@@ -151,7 +151,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
 
     if (searchedMoves == 0) return ss->ply - SCORE_WIN;  // the threat cannot be answered
     uint8_t bound = bestValue >= beta ? LOWER_BOUND : (PvNode && bestMove) ? EXACT_BOUND : UPPER_BOUND;
-    transpositionTable.storeResult(probe.entry, key, bestValue, bound, depth, bestMove, SCORE_NONE, ss->ply);
+    transpositionTable.storeResult(probe.slot, key, bestValue, bound, depth, bestMove, SCORE_NONE, ss->ply);
     return bestValue;
 }
 

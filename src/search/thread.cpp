@@ -1,5 +1,6 @@
 #include "search/thread.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -50,6 +51,9 @@ void SearchThread::awaitSearchEnd() {
 }
 
 void SearchThread::idleLoop() {
+    // A helper's position is allocated here, on its own thread and outside any
+    // search: zeroing megabytes at the first search would delay it.
+    if (!isMain()) position = std::make_unique<Position>();
     for (;;) {
         std::unique_lock lock(mutex);
         searching = false;
@@ -57,7 +61,14 @@ void SearchThread::idleLoop() {
         idleSignal.wait(lock, [&] { return searching || exitRequested; });
         if (exitRequested) return;
         lock.unlock();
-        thinkMain(*this);
+        if (isMain()) {
+            thinkMain(*this);
+        } else {
+            copyRootFrom(threadPool.mainThread());
+            if (threadPool.helpersCopying.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                threadPool.helpersCopying.notify_all();
+            thinkHelper(*this);
+        }
     }
 }
 
@@ -72,6 +83,10 @@ void checkClock(SearchThread& main) {
 
 ThreadPool::~ThreadPool() { resizePool(0); }
 
+int ThreadPool::maxThreadCount() {
+    return 4 * int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void ThreadPool::resizePool(int count) {
     // Callers never resize during a search; should one run, it is ended first.
     if (!threads.empty()) {
@@ -82,12 +97,48 @@ void ThreadPool::resizePool(int count) {
         threads.back()->shutdown();
         threads.pop_back();
     }
-    if (count != 0) {
-        auto main = std::make_unique<SearchThread>(0);
-        main->host = nullptr;
-        main->launch();
-        threads.push_back(std::move(main));
+    if (count == 0) return;
+    count = std::clamp(count, 1, maxThreadCount());
+    for (int i = 0; i < count; ++i) {
+        auto thread = std::make_unique<SearchThread>(i);
+        thread->launch();
+        threads.push_back(std::move(thread));
     }
+}
+
+void SearchThread::copyRootFrom(const SearchThread& main) {
+    const Position& root = *main.position;
+    if (position->xSize != root.xSize || position->ySize != root.ySize) {
+        // A board of another size is made afresh; the one from start-up is still blank.
+        if (position->xSize != 0) position = std::make_unique<Position>();
+        position->create(root.xSize, root.ySize);
+    }
+    position->copyFrom(root);
+    position->nodes = 0;
+    limits = main.limits;
+    rootCandidates = main.rootCandidates;
+}
+
+void ThreadPool::startHelpers() {
+    if (threads.size() < 2) return;
+    helpersCopying.store(int(threads.size()) - 1, std::memory_order_relaxed);
+    for (size_t i = 1; i < threads.size(); ++i) threads[i]->wake();
+    for (int left; (left = helpersCopying.load(std::memory_order_acquire)) != 0;) helpersCopying.wait(left);
+}
+
+void ThreadPool::awaitHelpers() {
+    for (size_t i = 1; i < threads.size(); ++i) threads[i]->awaitSearchEnd();
+}
+
+SearchThread& ThreadPool::answerThread() {
+    SearchThread* best = &mainThread();
+    if (best->rootCandidates.empty()) return *best;
+    for (size_t i = 1; i < threads.size(); ++i) {
+        SearchThread& t = *threads[i];
+        if (t.finishedDepth > best->finishedDepth && t.rootCandidates[0].score > best->rootCandidates[0].score)
+            best = &t;
+    }
+    return *best;
 }
 
 void ThreadPool::awaitSearchEnd() {
@@ -95,9 +146,10 @@ void ThreadPool::awaitSearchEnd() {
 }
 
 uint64_t ThreadPool::nodesSearched() const {
-    uint64_t nodes = 0;
-    for (const auto& t : threads)
-        if (t->position) nodes += t->position->nodes;
+    if (threads.empty() || !threads.front()->position) return 0;
+    // The main thread's own count is exact; the helpers' are as last published.
+    uint64_t nodes = threads.front()->position->nodes;
+    for (size_t i = 1; i < threads.size(); ++i) nodes += threads[i]->publishedNodes.load(std::memory_order_relaxed);
     return nodes;
 }
 
@@ -111,24 +163,21 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
     main.ponder.exchange(ponder);
     main.stopAfterPonder.exchange(false);
     stop.exchange(false);
-    main.limits = limits;
 
-    for (auto& t : threads) {
-        if (!t->position || t->position->xSize != position.xSize ||
-            t->position->ySize != position.ySize) {
-            t->position = std::make_unique<Position>();
-            t->position->create(position.xSize, position.ySize);
-        }
-        t->position->copyFrom(position);
-        t->position->nodes = 0;  // the replayed game is not part of the search
+    // The main thread's copy; each helper copies it as the search starts.
+    if (!main.position || main.position->xSize != position.xSize || main.position->ySize != position.ySize) {
+        main.position = std::make_unique<Position>();
+        main.position->create(position.xSize, position.ySize);
     }
-
-    std::vector<RootCandidate> candidates = buildRootCandidates(*main.position, main.limits, host);
+    main.position->copyFrom(position);
+    main.position->nodes = 0;  // the replayed game is not part of the search
+    main.limits = limits;
+    main.rootCandidates = buildRootCandidates(*main.position, main.limits, host);
     for (auto& t : threads) {
         t->maxPlyReached = 0;
         t->iterationDepth = 0;
         t->finishedDepth = 0;
-        t->rootCandidates = candidates;
+        t->publishedNodes.store(0, std::memory_order_relaxed);
     }
     // Before the wake-up: a command read right after this call must already see
     // the search as running.

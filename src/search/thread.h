@@ -1,4 +1,6 @@
 // The search threads, their state, and the pool that owns them and starts searches.
+// Every thread searches the same root with its own position, stack, statistics
+// and root candidates; they share only the transposition table and the stop flag.
 #pragma once
 
 #include <atomic>
@@ -64,9 +66,14 @@ public:
     std::unique_ptr<Position> position;
     int iterationDepth = 0;
     int finishedDepth = 0;
+    SearchLimits limits;
+
+    // The position's node count, as other threads may read it while this one
+    // searches: refreshed at every main-search node.
+    alignas(64) std::atomic<uint64_t> publishedNodes{0};
+    void publishNodes() { publishedNodes.store(position->nodes, std::memory_order_relaxed); }
 
     // Main thread only.
-    SearchLimits limits;
     TimeControl timeControl;
     std::atomic<bool> ponder{false};           // cleared by the protocol thread on a ponder hit
     std::atomic<bool> stopAfterPonder{false};  // time is up, but the search ponders on
@@ -75,6 +82,11 @@ public:
     double lastTimeFactor = 1.0;
     int bestMoveStableSince = 0;
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
+
+    // A helper's copy of the main thread's root: position, limits and root
+    // candidates, made on the helper's own OS thread (in parallel with the
+    // other helpers, and in memory local to it).
+    void copyRootFrom(const SearchThread& main);
 
     // Starts the OS thread and returns once it sleeps in its idle loop.
     void launch();
@@ -95,7 +107,7 @@ private:
     std::thread osThread;
 };
 
-// Owns the search threads (at most one, the main one) and the state they share.
+// Owns the search threads (the main one first, then the helpers) and the state they share.
 class ThreadPool {
 public:
     ThreadPool() = default;
@@ -107,7 +119,11 @@ public:
     void requestStop() { stop.exchange(true); }
     void clearStop() { stop.exchange(false); }
 
-    // Rebuilds the threads: any nonzero count gives one thread, 0 none.
+    // The most threads a pool holds: four per hardware thread (more than the
+    // machine runs at once still works, only slower per thread).
+    static int maxThreadCount();
+    // Rebuilds the threads: `count` of them within 1 .. maxThreadCount(), 0 none.
+    // Ends a running search first.
     void resizePool(int count);
     // Waits for the previous search, copies the position and the limits into the
     // threads, prepares the root moves and wakes the main thread; returns at once.
@@ -119,14 +135,26 @@ public:
 
     size_t count() const { return threads.size(); }
     SearchThread& mainThread() { return *threads.front(); }
-    // Nodes searched by all threads in the current (or last) search.
+    // Nodes searched by all threads in the current (or last) search; read by
+    // the main thread while it searches, or by anyone once the search ended.
     uint64_t nodesSearched() const;
+
+    // Main thread: wakes the helpers and returns once each has copied the
+    // main thread's root (which it may change from then on).
+    void startHelpers();
+    // Main thread: blocks until every helper is idle again (raise `stop` first).
+    void awaitHelpers();
+    // Main thread, helpers idle: the thread whose move is played. The main
+    // thread's, unless a helper finished a deeper iteration with a better score.
+    SearchThread& answerThread();
 
     // Raised to end a search; every search node reads it.
     std::atomic<bool> stop{false};
     // Raises `stop` at the main thread's time limit, whatever the nodes cost.
     DeadlineWatch deadlineWatch;
     std::vector<std::unique_ptr<SearchThread>> threads;
+    // Helpers still copying the root; startHelpers waits for 0.
+    std::atomic<int> helpersCopying{0};
 };
 
 extern ThreadPool threadPool;

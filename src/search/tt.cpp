@@ -62,7 +62,7 @@ void TranspositionTable::resize(uint64_t bytes) {
     }
     for (uint64_t n = wanted / 2; n >= MIN_CLUSTERS; n /= 2)
         if (allocate(n)) return;
-    std::memset(reserve_, 0, sizeof(reserve_));
+    std::memset(static_cast<void*>(reserve_), 0, sizeof(reserve_));
     table_ = reserve_;
     clusterCount_ = RESERVE_CLUSTERS;
 }
@@ -104,64 +104,76 @@ void TranspositionTable::clear() {
 
 ProbeResult TranspositionTable::probe(uint64_t key) const {
     HashBucket& bucket = table_[key & (clusterCount_ - 1)];
-    uint32_t k = uint32_t(key >> 32);
-    for (HashEntry& slot : bucket.slots)
-        if (slot.key32 == 0 || slot.key32 == k) return {&slot, slot.key32 != 0};
+    const uint32_t k = uint32_t(key >> 32);
+    const HashEntry entries[2] = {bucket.slots[0].load(), bucket.slots[1].load()};
+    for (int i = 0; i < 2; ++i)
+        if (entries[i].key32 == 0 || entries[i].key32 == k) return {&bucket.slots[i], entries[i], entries[i].key32 != 0};
     auto worth = [](const HashEntry& e) { return int(e.depth8) + int(e.generation); };
-    HashEntry* victim = worth(bucket.slots[1]) < worth(bucket.slots[0]) ? &bucket.slots[1] : &bucket.slots[0];
-    return {victim, false};
+    const int victim = worth(entries[1]) < worth(entries[0]) ? 1 : 0;
+    return {&bucket.slots[victim], entries[victim], false};
 }
 
-void TranspositionTable::storeResult(HashEntry* e, uint64_t key, int value, uint8_t bound, int depth, Move move,
+void TranspositionTable::storeResult(HashSlot* slot, uint64_t key, int value, uint8_t bound, int depth, Move move,
                                      int eval, int ply) {
+    HashEntry e = slot->load();
     uint32_t k = uint32_t(key >> 32);
     if (move != 0)
-        e->move = move;
-    else if (e->key32 != k)
-        e->move = 0;
+        e.move = move;
+    else if (e.key32 != k)
+        e.move = 0;
     // A clearly deeper entry of the same position keeps its value.
-    if (e->key32 == k && e->depth8 - 4 >= depth + DEPTH_BIAS && bound != EXACT_BOUND) return;
-    e->key32 = k;
-    e->value = int16_t(toStoredScore(value, ply));
-    e->eval = int16_t(eval);
-    e->generation = generation_;
-    e->bound = bound;
-    e->depth8 = depthByte(depth + DEPTH_BIAS);
+    if (e.key32 == k && e.depth8 - 4 >= depth + DEPTH_BIAS && bound != EXACT_BOUND) {
+        if (move != 0) slot->store(e);
+        return;
+    }
+    e.key32 = k;
+    e.value = int16_t(toStoredScore(value, ply));
+    e.eval = int16_t(eval);
+    e.generation = generation_;
+    e.bound = bound;
+    e.depth8 = depthByte(depth + DEPTH_BIAS);
+    slot->store(e);
 }
 
-void TranspositionTable::storeEvaluation(HashEntry* e, uint64_t key, int eval) {
+void TranspositionTable::storeEvaluation(HashSlot* slot, uint64_t key, int eval) {
+    HashEntry e = slot->load();
     uint32_t k = uint32_t(key >> 32);
-    if (e->key32 == k && e->depth8 >= 4) return;
-    if (e->key32 != k) e->move = 0;
-    e->key32 = k;
-    e->value = int16_t(SCORE_NONE);
-    e->eval = int16_t(eval);
-    e->generation = generation_;
-    e->bound = NO_BOUND;
-    e->depth8 = 0;
+    if (e.key32 == k && e.depth8 >= 4) return;
+    if (e.key32 != k) e.move = 0;
+    e.key32 = k;
+    e.value = int16_t(SCORE_NONE);
+    e.eval = int16_t(eval);
+    e.generation = generation_;
+    e.bound = NO_BOUND;
+    e.depth8 = 0;
+    slot->store(e);
 }
 
-void TranspositionTable::storeStandPat(HashEntry* e, uint64_t key, int eval, int ply) {
+void TranspositionTable::storeStandPat(HashSlot* slot, uint64_t key, int eval, int ply) {
+    HashEntry e = slot->load();
     uint32_t k = uint32_t(key >> 32);
-    if (e->key32 == k && e->depth8 > 3) return;
-    if (e->key32 != k) e->move = 0;
-    e->key32 = k;
-    e->value = int16_t(toStoredScore(eval, ply));
-    e->eval = int16_t(eval);
-    e->generation = generation_;
-    e->bound = LOWER_BOUND;
-    e->depth8 = 0;
+    if (e.key32 == k && e.depth8 > 3) return;
+    if (e.key32 != k) e.move = 0;
+    e.key32 = k;
+    e.value = int16_t(toStoredScore(eval, ply));
+    e.eval = int16_t(eval);
+    e.generation = generation_;
+    e.bound = LOWER_BOUND;
+    e.depth8 = 0;
+    slot->store(e);
 }
 
-void TranspositionTable::storeProven(HashEntry* e, uint64_t key, int score, int depth, int ply) {
+void TranspositionTable::storeProven(HashSlot* slot, uint64_t key, int score, int depth, int ply) {
+    HashEntry e = slot->load();
     uint32_t k = uint32_t(key >> 32);
-    if (e->key32 != k) e->move = 0;
-    e->key32 = k;
-    e->value = int16_t(toStoredScore(score, ply));
-    e->eval = int16_t(SCORE_NONE);
-    e->generation = generation_;
-    e->bound = EXACT_BOUND;
-    e->depth8 = depthByte(depth + PROVEN_DEPTH_BONUS);
+    if (e.key32 != k) e.move = 0;
+    e.key32 = k;
+    e.value = int16_t(toStoredScore(score, ply));
+    e.eval = int16_t(SCORE_NONE);
+    e.generation = generation_;
+    e.bound = EXACT_BOUND;
+    e.depth8 = depthByte(depth + PROVEN_DEPTH_BONUS);
+    slot->store(e);
 }
 
 }  // namespace vostrel

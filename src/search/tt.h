@@ -1,8 +1,11 @@
-// The process-wide transposition table: a lock-free cache of search results.
+// The process-wide transposition table: a lock-free cache of search results,
+// shared by all search threads.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "board/geometry.h"
 #include "search/score.h"
@@ -32,13 +35,44 @@ struct HashEntry {
 };
 static_assert(sizeof(HashEntry) == 16);
 
+// An entry as the table holds it: two words that threads read and write
+// without a lock, each one whole (relaxed atomics are plain moves), but the
+// pair not. `data` holds value, eval, generation, bound and depth; `keyMove`
+// the move and the key check, which is key32 XOR both halves of `data`. An
+// entry torn between two writes (data of one, move and check of the other)
+// thus fails the key check unless both writes had the same data.
+struct HashSlot {
+    std::atomic<uint64_t> keyMove{0};  // bytes 0-7 of HashEntry, key32 folded with data
+    std::atomic<uint64_t> data{0};     // bytes 8-15 of HashEntry
+
+    static uint32_t fold(uint64_t d) { return uint32_t(d) ^ uint32_t(d >> 32); }
+
+    HashEntry load() const {
+        const uint64_t words[2] = {keyMove.load(std::memory_order_relaxed), data.load(std::memory_order_relaxed)};
+        HashEntry e;
+        std::memcpy(static_cast<void*>(&e), words, sizeof(e));
+        e.key32 ^= fold(words[1]);
+        return e;
+    }
+    void store(HashEntry e) {
+        uint64_t words[2];
+        std::memcpy(&words[1], reinterpret_cast<const char*>(&e) + 8, 8);
+        e.key32 ^= fold(words[1]);
+        std::memcpy(&words[0], &e, 8);
+        data.store(words[1], std::memory_order_relaxed);
+        keyMove.store(words[0], std::memory_order_relaxed);
+    }
+};
+static_assert(sizeof(HashSlot) == 16);
+
 struct HashBucket {
-    HashEntry slots[2];
+    HashSlot slots[2];
 };
 static_assert(sizeof(HashBucket) == 32);
 
 struct ProbeResult {
-    HashEntry* entry;  // the slot to read and to store into
+    HashSlot* slot;   // the slot to store into
+    HashEntry entry;  // its contents when probed; another position's when not found
     bool found;
 };
 
@@ -68,7 +102,7 @@ inline int8_t depthByte(int biasedDepth) {
 // SCORE_NONE. Callers with an excluded move must not use it.
 inline int tableCutoffValue(const ProbeResult& probe, int depth, int beta, int ply) {
     if (!probe.found) return SCORE_NONE;
-    const HashEntry& e = *probe.entry;
+    const HashEntry& e = probe.entry;
     if (e.value == SCORE_NONE || e.storedDepth() < depth) return SCORE_NONE;
     int v = fromStoredScore(e.value, ply);
     if (v < -SCORE_WIN || v > SCORE_WIN) return SCORE_NONE;
@@ -108,15 +142,19 @@ public:
     ProbeResult probe(uint64_t key) const;
     void prefetch(uint64_t key) const { __builtin_prefetch(&table_[key & (clusterCount_ - 1)]); }
 
-    // The four store operations, on the slot probe returned for `key`.
-    void storeResult(HashEntry* e, uint64_t key, int value, uint8_t bound, int depth, Move move, int eval,
+    // The four store operations, on the slot probe returned for `key`. Each
+    // reads the slot as it is now (another thread may have written it since
+    // the probe) and writes it whole.
+    void storeResult(HashSlot* slot, uint64_t key, int value, uint8_t bound, int depth, Move move, int eval,
                      int ply);
-    void storeEvaluation(HashEntry* e, uint64_t key, int eval);
-    void storeStandPat(HashEntry* e, uint64_t key, int eval, int ply);
-    void storeProven(HashEntry* e, uint64_t key, int score, int depth, int ply);
+    void storeEvaluation(HashSlot* slot, uint64_t key, int eval);
+    void storeStandPat(HashSlot* slot, uint64_t key, int eval, int ply);
+    void storeProven(HashSlot* slot, uint64_t key, int score, int depth, int ply);
 
     uint64_t clusterCount() const { return clusterCount_; }
     uint64_t sizeInBytes() const { return clusterCount_ * sizeof(HashBucket); }
+    // A budget that resize() turns into the present size.
+    uint64_t budgetBytes() const { return 2 * sizeInBytes(); }
     uint16_t generation() const { return generation_; }
 
 private:

@@ -11,11 +11,10 @@ namespace {
 
 using namespace vostrel::test;
 
-// The whole benchmark through the real binary: slow (seconds), so only this one run.
-TEST(BenchCommand, WritesFortyLinesOnStandardErrorAndExits) {
+// Runs the benchmark with `args` and checks what it writes.
+void expectBenchLines(const std::vector<std::string>& args) {
     TempDir dir;
-    // PONDERING is ignored by the benchmark; standard input stays open and unread.
-    EngineProcess engine({.args = {"bench", "pondering"}, .workingDirectory = dir.path()});
+    EngineProcess engine({.args = args, .workingDirectory = dir.path()});
     const std::optional<int> status = engine.waitExit(std::chrono::minutes(10));
     ASSERT_TRUE(status.has_value()) << "the benchmark did not end";
     EXPECT_EQ(*status, 0);
@@ -33,6 +32,18 @@ TEST(BenchCommand, WritesFortyLinesOnStandardErrorAndExits) {
     ASSERT_GT(elapsed, 0u);
     EXPECT_GT(nodes, 0u);
     EXPECT_EQ(nps, nodes * 1000 / elapsed);
+}
+
+
+// The whole benchmark through the real binary: slow (seconds), so one run on
+// one thread and one on two, which writes the same lines.
+TEST(BenchCommand, WritesFortyLinesOnStandardErrorAndExits) {
+    // PONDERING is ignored by the benchmark; standard input stays open and unread.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"bench", "pondering", "threads", "1"},
+                                                 std::vector<std::string>{"bench", "threads", "2"}}) {
+        SCOPED_TRACE(args.back());
+        expectBenchLines(args);
+    }
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST(BoardSize, StartAndRectStartAcceptSidesFrom5To20) {
         {"RECTSTART with a blank", {"RECTSTART 15 20"}, {"ERROR size of the board"}, "DEBUG Dim 20, 20, Ply 1"},
         {"GUI mode: height first", {"YXSWAP2STEP2", "START 15 20"}, {"OK"}, "DEBUG Dim 20, 15, Ply 1"},
         {"GUI mode: comma works too", {"YXSHOWINFO", "START 15,20"},
-         {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26", "OK"}, "DEBUG Dim 20, 15, Ply 1"},
+         {"MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS, "MESSAGE INFO MAX_HASH_SIZE 26", "OK"}, "DEBUG Dim 20, 15, Ply 1"},
         {"GUI mode: one size", {"YXBLOCKRESET", "START 9"}, {"OK"}, "DEBUG Dim 9, 9, Ply 1"},
         {"GUI mode: three sizes", {"YXBLOCKRESET", "START 9 9 9"}, {"ERROR size of the board"}, "DEBUG Dim 20, 20, Ply 1"},
         {"GUI mode survives START", {"YXBLOCKRESET", "START 9", "START 10 12"}, {"OK", "OK"}, "DEBUG Dim 12, 10, Ply 1"},

@@ -67,7 +67,7 @@ TEST(InfoEngine, RepliesAndSilentKeys) {
         {{"INFO RULE 1"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
         {{"info rule 2"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
         {{"INFO RULE 8"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
-        {{"INFO THREAD_NUM 8", "YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26"}},
+        {{"INFO THREAD_NUM 8", "YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS, "MESSAGE INFO MAX_HASH_SIZE 26"}},
     };
     for (const Case& c : cases) {
         EngineProcess engine;

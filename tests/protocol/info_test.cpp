@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "board/pattern_table.h"
 #include "protocol/game.h"
@@ -204,16 +205,45 @@ TEST(ApplyInfo, CautionFactorRebuildsTheReductionTables) {
     EXPECT_EQ(snapshot(), factor2);
 }
 
-TEST(ApplyInfo, ThreadNumLeavesOneSearchThread) {
+TEST(ApplyInfo, ThreadNumSetsTheThreadCountWithinOneToFourPerHardwareThread) {
     auto game = newGame();
     threadPool.resizePool(1);
     game->settings.multiPV = 3;
-    applyInfo(*game, "THREAD_NUM 8");
-    EXPECT_EQ(threadPool.count(), 1u);
+    const int most = 4 * int(std::max(1u, std::thread::hardware_concurrency()));
+    struct Case {
+        const char* value;
+        int threads;
+    } cases[] = {{"3", 3}, {"0", 1}, {"-5", 1}, {"2", 2}, {"100000", most}, {"99999999999999", most}, {"1", 1}};
+    for (const Case& c : cases) {
+        applyInfo(*game, std::string("THREAD_NUM ") + c.value);
+        EXPECT_EQ(threadPool.count(), size_t(c.threads)) << c.value;
+    }
     EXPECT_EQ(game->settings.multiPV, 3u);  // kept
-    applyInfo(*game, "THREAD_NUM 0");
-    EXPECT_EQ(threadPool.count(), 1u);
     threadPool.resizePool(1);
+}
+
+TEST(MaxMemory, EverySearchThreadCountsAndTheTableMakesRoom) {
+    auto game = newGame();
+    constexpr uint64_t MIB = uint64_t(1) << 20;
+    threadPool.resizePool(1);
+    const uint64_t oneThread = engineFootprintBytes(nullptr);
+    threadPool.resizePool(3);
+    const uint64_t threeThreads = engineFootprintBytes(nullptr);
+    // Each thread has its own position (several MiB) and statistics (8 MiB).
+    EXPECT_GE(threeThreads - oneThread, 2 * (sizeof(Position) + sizeof(SearchStatistics)));
+    threadPool.resizePool(1);
+
+    // A budget whose table halves once two more threads come.
+    const uint64_t budget = oneThread + 64 * MIB + 1;
+    applyInfo(*game, "MAX_MEMORY " + std::to_string(budget));
+    EXPECT_EQ(transpositionTable.sizeInBytes(), 64 * MIB);
+    applyInfo(*game, "THREAD_NUM 3");
+    EXPECT_EQ(transpositionTable.sizeInBytes(), 32 * MIB);
+    EXPECT_LT(transpositionTable.sizeInBytes() + engineFootprintBytes(nullptr), budget);
+    applyInfo(*game, "THREAD_NUM 1");  // the smaller table stays
+    EXPECT_EQ(transpositionTable.sizeInBytes(), 32 * MIB);
+    threadPool.resizePool(1);
+    transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
 }
 
 TEST(MaxMemory, TableAndEngineTogetherStayWithinTheBudget) {

@@ -56,20 +56,25 @@ TEST(MemoryEngine, TheTableIsFaultedInWhenItIsSized) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
-// MAX_MEMORY is the limit for the whole engine, whatever HASH_SIZE asks later.
+// MAX_MEMORY is the limit for the whole engine, whatever HASH_SIZE asks later
+// and however many search threads hold their own boards and statistics.
 TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
+    // Each thread beyond the first takes less than this.
+    const uint64_t perThread = 32 * MIB, extraThreads = uint64_t(testSearchThreads() - 1);
     struct Case {
         uint64_t maxMemory;
         std::string hashSize;  // empty: none sent
+        int threads;           // 0: as the tests run
     } cases[] = {
-        {367001600, ""},
-        {200 * MIB, "1048576"},
-        {160 * MIB, "-1"},
-        {367001600, "524288"},
+        {367001600, "", 0},
+        {200 * MIB + extraThreads * perThread, "1048576", 0},
+        {160 * MIB + extraThreads * perThread, "-1", 0},
+        {367001600, "524288", 0},
+        {160 * MIB + 3 * perThread, "-1", 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.maxMemory) + " " + c.hashSize);
-        EngineProcess engine;
+        SCOPED_TRACE(std::to_string(c.maxMemory) + " " + c.hashSize + " threads " + std::to_string(c.threads));
+        EngineProcess engine(c.threads == 0 ? EngineOptions{} : EngineOptions{.args = {"threads", std::to_string(c.threads)}});
         EXPECT_EQ(engine.exchange({"INFO MAX_MEMORY " + std::to_string(c.maxMemory)}), Lines{});
         if (!c.hashSize.empty()) {
             const Lines reply = engine.exchange({"INFO HASH_SIZE " + c.hashSize});

@@ -248,7 +248,7 @@ TEST(GuiCommands, BlockedSquaresAreNotSearched) {
 TEST(GuiCommands, ShowInfoHashClearAndSwapStepWriteTheirFixedReplies) {
     EngineProcess engine;
     EXPECT_EQ(engine.exchange({"YXSHOWINFO", "YXHASHCLEAR", "YXSWAP2STEP2", "YXSHOWINFO", "YXSHOWFORBID"}),
-              (Lines{"MESSAGE INFO MAX_THREAD_NUM 1", "MESSAGE INFO MAX_HASH_SIZE 26", "MESSAGE INFO MAX_THREAD_NUM 1",
+              (Lines{"MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS, "MESSAGE INFO MAX_HASH_SIZE 26", "MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS,
                      "MESSAGE INFO MAX_HASH_SIZE 26", "FORBID ."}));
     EXPECT_EQ(engine.finish(), 0);
 }

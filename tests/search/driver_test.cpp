@@ -144,13 +144,16 @@ TEST_F(DriverTest, NodeLimitIsCheckedEveryFewNodes) {
     EXPECT_GT(main().finishedDepth, 0);
 }
 
-TEST_F(DriverTest, PoolHoldsAtMostOneThread) {
-    threadPool.resizePool(8);
-    EXPECT_EQ(threadPool.count(), 1u);
-    threadPool.resizePool(0);
-    EXPECT_EQ(threadPool.count(), 0u);
-    threadPool.resizePool(-2);
-    EXPECT_EQ(threadPool.count(), 1u);
+TEST_F(DriverTest, PoolHoldsOneToFourThreadsPerHardwareThread) {
+    const size_t most = 4 * std::max(1u, std::thread::hardware_concurrency());
+    struct Case {
+        int asked;
+        size_t held;
+    } cases[] = {{3, 3}, {0, 0}, {-2, 1}, {100000, most}, {1, 1}};
+    for (const Case& c : cases) {
+        threadPool.resizePool(c.asked);
+        EXPECT_EQ(threadPool.count(), c.held) << c.asked;
+    }
     // The new thread is idle and searches at once.
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
     searchToEnd(*pos, depthLimit(2));

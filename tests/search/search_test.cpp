@@ -393,9 +393,9 @@ TEST_F(SearchTest, LeafProvenWinIsStoredSixPliesDeeper) {
     EXPECT_EQ(value, SCORE_NONE - 10 - distance);
     ProbeResult p = transpositionTable.probe(pos->key());
     ASSERT_TRUE(p.found);
-    EXPECT_EQ(p.entry->depth8, -2 + PROVEN_DEPTH_BONUS);
-    EXPECT_EQ(p.entry->bound, EXACT_BOUND);
-    EXPECT_EQ(fromStoredScore(p.entry->value, 10), value);
+    EXPECT_EQ(p.entry.depth8, -2 + PROVEN_DEPTH_BONUS);
+    EXPECT_EQ(p.entry.bound, EXACT_BOUND);
+    EXPECT_EQ(fromStoredScore(p.entry.value, 10), value);
 }
 
 TEST_F(SearchTest, TacticNodeWithoutDefenceMoveIsLost) {

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -90,6 +91,18 @@ inline EngineOptions underAddressSpaceLimit(uint64_t bytes, EngineOptions option
     return options;
 }
 
+// VOSTREL_TEST_THREADS=n starts every engine binary of the tests with n search
+// threads (CI's ThreadSanitizer stage sets 4); a test's own THREADS argument,
+// placed after it, still wins. 1 when unset.
+inline int testSearchThreads() {
+    const char* text = std::getenv("VOSTREL_TEST_THREADS");
+    const int n = text ? std::atoi(text) : 0;
+    return n > 0 ? n : 1;
+}
+
+// What YXSHOWINFO reports as MAX_THREAD_NUM on this machine: four per hardware thread.
+inline const std::string MOST_THREADS = std::to_string(4 * std::max(1u, std::thread::hardware_concurrency()));
+
 class EngineProcess {
 public:
     EngineProcess() : EngineProcess(EngineOptions{}) {}
@@ -102,6 +115,8 @@ public:
         // Everything the child needs is prepared before fork: after it only
         // async-signal-safe calls are allowed.
         std::vector<std::string> argStrings = {options.binary};
+        if (options.binary == VOSTREL_BINARY && testSearchThreads() > 1)
+            argStrings.insert(argStrings.end(), {"threads", std::to_string(testSearchThreads())});
         argStrings.insert(argStrings.end(), options.args.begin(), options.args.end());
         std::vector<char*> argv;
         for (std::string& a : argStrings) argv.push_back(a.data());
