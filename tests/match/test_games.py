@@ -96,6 +96,29 @@ class Scoring(GameTest):
         self.assertEqual((result.winner, result.reason, len(result.moves)), (None, "move-limit", 6))
 
 
+class EngineCommand(GameTest):
+    def test_a_relative_engine_path_is_taken_from_where_the_runner_started(self):
+        with tempfile.TemporaryDirectory() as start_dir:
+            script = os.path.join(start_dir, "engine.sh")
+            with open(script, "w") as f:
+                f.write("#!/bin/sh\nexec %s 7,7 7,8 7,9 7,10 7,11\n" % fake_command())
+            os.chmod(script, 0o755)
+            here = os.getcwd()
+            os.chdir(start_dir)
+            try:
+                engine = EngineProcess("./engine.sh", self.workdir.name, "relative")
+            finally:
+                os.chdir(here)
+            self.engines.append(engine)
+            limits = EngineLimits(2000, tolerance_ms=1000)
+            new_game(engine, 15, 15, limits, 10.0)
+            other = EngineProcess(fake_command("0,0", "0,2", "0,4", "0,6"), self.workdir.name, "fake")
+            self.engines.append(other)
+            new_game(other, 15, 15, limits, 10.0)
+            result = play_game({BLACK: engine, WHITE: other}, 15, 15, [], {BLACK: limits, WHITE: limits})
+            self.assertEqual((result.winner, result.reason), (BLACK, "five"))
+
+
 class MatchRecovery(unittest.TestCase):
     def run_match(self, command_b, games=2, turn_ms=500):
         with tempfile.TemporaryDirectory() as out:

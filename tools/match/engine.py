@@ -25,6 +25,10 @@ class EngineTimeout(Exception):
 class EngineProcess:
     def __init__(self, command, workdir, name):
         self.argv = shlex.split(command)
+        # The engine runs in its own directory: a path like ./build/vostrel is meant
+        # from where the runner was started. A bare name is still looked up in PATH.
+        if self.argv and os.sep in self.argv[0]:
+            self.argv[0] = os.path.abspath(self.argv[0])
         self.workdir = workdir
         self.name = name
         self.process = None
