@@ -49,6 +49,8 @@ void transformStones(uint8_t* bytes, size_t stoneCount, int index, uint8_t xSize
 }  // namespace
 
 void canonicaliseStones(uint8_t* stones, size_t stoneCount, uint8_t xSize, uint8_t ySize) {
+    // Nothing to turn; an empty board's bytes may also be a null pointer, which memcpy must not get.
+    if (stoneCount == 0) return;
     const size_t length = 2 * stoneCount;
     const std::vector<uint8_t> original(stones, stones + length);
     std::vector<uint8_t> best = original;
