@@ -38,6 +38,19 @@ void* mapZeroed(size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
+// Every store ends alike: the entry (its move already settled) takes the
+// position's fields and goes into the slot in one write.
+void writeEntry(HashSlot* slot, HashEntry e, uint32_t key32, int value, int eval, uint16_t generation,
+                uint8_t bound, int8_t depth8) {
+    e.key32 = key32;
+    e.value = int16_t(value);
+    e.eval = int16_t(eval);
+    e.generation = generation;
+    e.bound = bound;
+    e.depth8 = depth8;
+    slot->store(e);
+}
+
 }  // namespace
 
 TranspositionTable::~TranspositionTable() { release(); }
@@ -126,13 +139,7 @@ void TranspositionTable::storeResult(HashSlot* slot, uint64_t key, int value, ui
         if (move != 0) slot->store(e);
         return;
     }
-    e.key32 = k;
-    e.value = int16_t(toStoredScore(value, ply));
-    e.eval = int16_t(eval);
-    e.generation = generation_;
-    e.bound = bound;
-    e.depth8 = depthByte(depth + DEPTH_BIAS);
-    slot->store(e);
+    writeEntry(slot, e, k, toStoredScore(value, ply), eval, generation_, bound, depthByte(depth + DEPTH_BIAS));
 }
 
 void TranspositionTable::storeEvaluation(HashSlot* slot, uint64_t key, int eval) {
@@ -140,13 +147,7 @@ void TranspositionTable::storeEvaluation(HashSlot* slot, uint64_t key, int eval)
     uint32_t k = uint32_t(key >> 32);
     if (e.key32 == k && e.depth8 >= 4) return;
     if (e.key32 != k) e.move = 0;
-    e.key32 = k;
-    e.value = int16_t(SCORE_NONE);
-    e.eval = int16_t(eval);
-    e.generation = generation_;
-    e.bound = NO_BOUND;
-    e.depth8 = 0;
-    slot->store(e);
+    writeEntry(slot, e, k, SCORE_NONE, eval, generation_, NO_BOUND, 0);
 }
 
 void TranspositionTable::storeStandPat(HashSlot* slot, uint64_t key, int eval, int ply) {
@@ -154,26 +155,15 @@ void TranspositionTable::storeStandPat(HashSlot* slot, uint64_t key, int eval, i
     uint32_t k = uint32_t(key >> 32);
     if (e.key32 == k && e.depth8 > 3) return;
     if (e.key32 != k) e.move = 0;
-    e.key32 = k;
-    e.value = int16_t(toStoredScore(eval, ply));
-    e.eval = int16_t(eval);
-    e.generation = generation_;
-    e.bound = LOWER_BOUND;
-    e.depth8 = 0;
-    slot->store(e);
+    writeEntry(slot, e, k, toStoredScore(eval, ply), eval, generation_, LOWER_BOUND, 0);
 }
 
 void TranspositionTable::storeProven(HashSlot* slot, uint64_t key, int score, int depth, int ply) {
     HashEntry e = slot->load();
     uint32_t k = uint32_t(key >> 32);
     if (e.key32 != k) e.move = 0;
-    e.key32 = k;
-    e.value = int16_t(toStoredScore(score, ply));
-    e.eval = int16_t(SCORE_NONE);
-    e.generation = generation_;
-    e.bound = EXACT_BOUND;
-    e.depth8 = depthByte(depth + PROVEN_DEPTH_BONUS);
-    slot->store(e);
+    writeEntry(slot, e, k, toStoredScore(score, ply), SCORE_NONE, generation_, EXACT_BOUND,
+               depthByte(depth + PROVEN_DEPTH_BONUS));
 }
 
 }  // namespace vostrel
