@@ -13,6 +13,7 @@ namespace vostrel {
 namespace {
 
 constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
+constexpr PatternEntry LINE_CODE_BITS = 0xFFFF;  // both colours' LineCodes
 constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, savedCount);
 
 // Lines of each family in Position::lines.
@@ -281,9 +282,11 @@ void Position::placeStone(Move move) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
-            if (collect(q)) st.changedSquares[changed++] = q;
             const PatternEntry e = patterns[cellIndices[cellCount++]];
             const PatternEntry before = *cell.slot;
+            // SquareCodes follow from the LineCodes (and the four level, which
+            // follows the LineCode): a new score or key points alone leave them.
+            if (((e ^ before) & LINE_CODE_BITS) != 0 && collect(q)) st.changedSquares[changed++] = q;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
             if (isThreatLine(lineCode(e, OWN)))

@@ -203,6 +203,28 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
 }
 
 // A window that cannot occur must not alias the entry of one that can.
+// A square's SquareCode is read from its LineCodes alone, apart from the
+// restricted colour's four-level test: a stone leaves the codes of squares whose
+// LineCodes it did not change as they were only if the level follows the LineCode.
+TEST_F(PatternTables, FourLevelFollowsTheLineCode) {
+    for (uint32_t restricted : {OWN, OPPONENT}) {
+        const PatternTable table = patternTableFor(restricted);
+        int fourLevelOf[16][2];
+        for (auto& perCode : fourLevelOf) perCode[0] = perCode[1] = -1;
+        forEachEmptyCentreWindow([&](uint32_t w) {
+            const PatternEntry e = table[patternIndex(w)];
+            for (uint32_t colour : {OWN, OPPONENT}) {
+                const uint32_t code = lineCode(e, colour);
+                ASSERT_LT(code, 16u) << windowText(w);
+                const int four = keyLevel(keyInfo(e, colour)) == LEVEL_FOUR;
+                int& seen = fourLevelOf[code][colourIndex(colour)];
+                if (seen < 0) seen = four;
+                ASSERT_EQ(seen, four) << windowText(w) << " LineCode " << code;
+            }
+        });
+    }
+}
+
 TEST_F(PatternTables, UnreachableWindowsHaveNoIndex) {
     for (const char* text : {"-----#-----", "--#--------", "-------#---", "#-#--------", "---------#-",
                              "x#---------", "-----#xxxxx", "#####x####-"}) {
