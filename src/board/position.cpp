@@ -205,6 +205,7 @@ void Position::pushRecord(Move deferred) {
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
+    std::memcpy(to.testedReach, from.testedReach, from.testedCount * sizeof(TestReach));
     to.savedCount = 0;
     to.restampedCount = 0;
     to.deferredMove = deferred;
@@ -301,12 +302,23 @@ void Position::placeStone(Move move) {
 
     // The restricted colour's codes that hang on other squares' lines (is a
     // three's straight-four point itself playable?) can change although their
-    // own lines did not: every stone retests them all, whoever played it.
-    // Whether a code hangs on others changes only with its own lines, so the
-    // list is renewed from the collected squares.
-    for (uint32_t k = 0; k < st.testedCount; ++k)
-        if (collect(st.forbiddenTested[k])) st.changedSquares[changed++] = st.forbiddenTested[k];
-    st.testedCount = 0;
+    // own lines did not: a stone within a test's reach retests it, whoever
+    // played it. The others keep their place on the list; whether a code hangs
+    // on others changes only with its own lines, so the collected squares come
+    // back onto the list below if they still do.
+    uint32_t keptTests = 0;
+    for (uint32_t k = 0; k < st.testedCount; ++k) {
+        const Square q = st.forbiddenTested[k];
+        if (refreshStamp[q] == generation) continue;  // collected already: its lines changed
+        if (stoneReaches(s, q, st.testedReach[k])) {
+            collect(q);
+            st.changedSquares[changed++] = q;
+        } else {
+            st.forbiddenTested[keptTests] = uint16_t(q);
+            st.testedReach[keptTests++] = st.testedReach[k];
+        }
+    }
+    st.testedCount = keptTests;
 
     // Empty squares whose codes changed move to the front of the list, so that
     // undo restamps only those and copies the other codes back plainly.
@@ -315,7 +327,7 @@ void Position::placeStone(Move move) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
         const uint8_t before[2] = {codes[0], codes[1]};
-        if (computeSquareCodes(*this, q, codes))
+        if (computeSquareCodes(*this, q, codes, &st.testedReach[st.testedCount]))
             st.forbiddenTested[st.testedCount++] = uint16_t(q);
         bool stamped = false;
         for (int c = 0; c < 2; ++c) {

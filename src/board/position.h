@@ -57,6 +57,18 @@ struct ThreatWrite {
     ThreatEntry old;
 };
 
+// The squares a forbidden-move test examined besides its own (the
+// straight-four points it looked at), when they are few. The test read only
+// cells within eight steps along a line through its square or one of these,
+// so a stone anywhere else leaves its answer as it was.
+struct TestReach {
+    static constexpr uint16_t UNKNOWN = 0xFFFF;  // count when they did not fit: every stone retests
+    static constexpr int CAPACITY = 3;
+    uint16_t count;
+    uint16_t squares[CAPACITY];
+};
+constexpr int TEST_READ_DISTANCE = 8;
+
 struct LineCell {
     Move ownMove;       // Square | OWN | direction << 12
     Move opponentMove;  // Square | OPPONENT | direction << 12
@@ -100,8 +112,10 @@ struct StateRecord {
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     // The restricted colour's empty squares whose SquareCodes hang on other
     // squares' lines (a combined code of CODE_DOUBLE_THREE or CODE_FOUR_THREE,
-    // or CODE_OPEN_FOUR with two threes and at most one four): every stone retests them.
+    // or CODE_OPEN_FOUR with two threes and at most one four): a stone retests
+    // those within its reach, testedReach[k] for forbiddenTested[k].
     uint16_t forbiddenTested[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
+    TestReach testedReach[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
 };
 
 class Position {

@@ -142,6 +142,18 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             }
         }
     }
+    // A listed test's reach is what the test examines now.
+    for (uint32_t k = 0; k < st.testedCount; ++k) {
+        const Square s = st.forbiddenTested[k];
+        uint8_t fresh[2];
+        TestReach reach{};
+        const TestReach& listedReach = st.testedReach[k];
+        if (pos.board[s] != 0 || !computeSquareCodes(pos, s, fresh, &reach)) continue;  // reported below
+        if (reach.count != listedReach.count ||
+            (reach.count != TestReach::UNKNOWN &&
+             !std::equal(reach.squares, reach.squares + reach.count, listedReach.squares)))
+            report(diffs, "reach of the forbidden test of ", squareName(s));
+    }
     std::vector<uint16_t> listed(st.forbiddenTested, st.forbiddenTested + st.testedCount);
     std::sort(listed.begin(), listed.end());
     if (listed != tested) report(diffs, "squares awaiting the forbidden test: ", listed.size(), " expected ", tested.size());
@@ -197,7 +209,8 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
     if (sa.hasFour[0] != sb.hasFour[0] || sa.hasFour[1] != sb.hasFour[1]) report(diffs, "hasFour");
     if (sa.key != sb.key) report(diffs, "key");
     if (sa.testedCount != sb.testedCount ||
-        !std::equal(sa.forbiddenTested, sa.forbiddenTested + sa.testedCount, sb.forbiddenTested))
+        !std::equal(sa.forbiddenTested, sa.forbiddenTested + sa.testedCount, sb.forbiddenTested) ||
+        std::memcmp(sa.testedReach, sb.testedReach, sa.testedCount * sizeof(TestReach)) != 0)
         report(diffs, "squares awaiting the forbidden test");
     for (int c = 0; c < 2; ++c)
         if (a.threats[c].count != b.threats[c].count ||

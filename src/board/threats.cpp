@@ -4,7 +4,7 @@
 
 namespace vostrel {
 
-uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers) {
+uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers, TestReach* reach) {
     const uint32_t r = pos.restrictedColor;
     const PatternEntry* sl = pos.slotsOf(s);
     dependsOnOthers = false;
@@ -20,6 +20,12 @@ uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& depe
     dependsOnOthers = true;
     VisitedSquares visited;
     const int n = realThrees(pos, s, -1, visited);
+    if (reach) {
+        *reach = {};
+        const bool fits = visited.count <= uint32_t(TestReach::CAPACITY);
+        reach->count = fits ? uint16_t(visited.count) : TestReach::UNKNOWN;
+        for (uint32_t k = 0; fits && k < visited.count; ++k) reach->squares[k] = visited.squares[k];
+    }
     if (raw == CODE_OPEN_FOUR) return n <= 1 ? CODE_OPEN_FOUR : CODE_FORBIDDEN;
     if (n >= 2) return CODE_FORBIDDEN;
     if (raw == CODE_FOUR_THREE) return n == 0 ? CODE_FOUR_PLUS : CODE_FOUR_THREE;

@@ -66,7 +66,28 @@ inline const ThreeShape& threeShapeOf(uint32_t window, uint32_t stoneCode) {
 // CODE_FORBIDDEN when the move is a double four or a real double three.
 // `dependsOnOthers` tells whether the answer read other squares' lines too
 // (the realThrees test).
-uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers);
+// When it did and `reach` is given, the squares it examined go there.
+uint8_t refineRestricted(const Position& pos, Square s, uint32_t raw, bool& dependsOnOthers,
+                         TestReach* reach = nullptr);
+
+// Whether a stone on `stone` can change the forbidden-move test of `tested`,
+// whose reach is `reach`: it lies within TEST_READ_DISTANCE along a line
+// through `tested` or one of the examined squares.
+inline bool stoneReaches(Square stone, Square tested, const TestReach& reach) {
+    if (reach.count == TestReach::UNKNOWN) return true;
+    auto aligned = [stone](Square q) {
+        const int dx = int(xOf(stone)) - int(xOf(q));
+        const int dy = int(yOf(stone)) - int(yOf(q));
+        if (dx > TEST_READ_DISTANCE || dx < -TEST_READ_DISTANCE || dy > TEST_READ_DISTANCE ||
+            dy < -TEST_READ_DISTANCE)
+            return false;
+        return dx == 0 || dy == 0 || dx == dy || dx == -dy;
+    };
+    if (aligned(tested)) return true;
+    for (int k = 0; k < reach.count; ++k)
+        if (aligned(reach.squares[k])) return true;
+    return false;
+}
 
 // ComboTable indices of both colours' four LineCodes (each below 16), built
 // straight from the LineCode bytes of the four slots.
@@ -83,8 +104,9 @@ inline uint32_t opponentComboIndex(const PatternEntry* sl) {
 // [colourIndex]. The restricted colour's double threes, double fours and
 // overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
 // code was read off other squares' lines too (the realThrees test), so that
-// it can change while the lines through `s` stay as they are.
-inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) {
+// it can change while the lines through `s` stay as they are; then `reach`,
+// when given, receives the squares it examined.
+inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2], TestReach* reach = nullptr) {
     const PatternEntry* sl = pos.slotsOf(s);
     codes[0] = comboTable[ownComboIndex(sl)];
     codes[1] = comboTable[opponentComboIndex(sl)];
@@ -92,7 +114,7 @@ inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2]) 
     const uint32_t raw = codes[r];
     bool dependsOnOthers = false;
     if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR) [[unlikely]]
-        codes[r] = refineRestricted(pos, s, raw, dependsOnOthers);
+        codes[r] = refineRestricted(pos, s, raw, dependsOnOthers, reach);
     return dependsOnOthers;
 }
 
