@@ -274,6 +274,7 @@ void Position::placeStone(Move move) {
         Line& line = *link.line;
         const uint32_t i = link.index;
         const PatternEntry old = slots[s][d];
+        st.savedSlotPlaces[savedSlots] = &slots[s][d];
         st.savedSlots[savedSlots++] = old;
         if (isThreatLine(lineCode(old, OWN))) dropThreat(st, 0, s, d);
         if (isThreatLine(lineCode(old, OPPONENT))) dropThreat(st, 1, s, d);
@@ -288,6 +289,7 @@ void Position::placeStone(Move move) {
             // SquareCodes follow from the LineCodes (and the four level, which
             // follows the LineCode): a new score or key points alone leave them.
             if (((e ^ before) & LINE_CODE_BITS) != 0 && collect(q)) st.changedSquares[changed++] = q;
+            st.savedSlotPlaces[savedSlots] = cell.slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
             if (isThreatLine(lineCode(e, OWN)))
@@ -355,6 +357,7 @@ void Position::placeStone(Move move) {
         }
     }
     st.savedCount = changed;
+    st.savedSlotCount = uint32_t(savedSlots);
     st.restampedCount = restamped;
 
     const PatternEntry* own = slots[s];
@@ -381,16 +384,11 @@ void Position::undoMove(Move move) {
     const Square s = move & SQUARE_MASK;
     board[s] = 0;
     emptyRows[xOf(s)] |= 1u << yOf(s);
-    int savedSlots = 0;
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
-        Line& line = *link.line;
-        const uint32_t i = link.index;
-        line.word &= cellMasks[i].clear;
-        slots[s][d] = st.savedSlots[savedSlots++];
-        for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1)
-            *line.cells[i + uint32_t(__builtin_ctz(mask)) - 5].slot = st.savedSlots[savedSlots++];
+        link.line->word &= cellMasks[link.index].clear;
     }
+    for (uint32_t k = 0; k < st.savedSlotCount; ++k) *st.savedSlotPlaces[k] = st.savedSlots[k];
     --moveCount;
     threats[0].count = st.threatCounts[0];
     threats[1].count = st.threatCounts[1];

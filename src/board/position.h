@@ -106,8 +106,10 @@ struct StateRecord {
     uint32_t threatWriteCount;
     ThreatWrite threatWrites[MAX_THREAT_WRITES];
     // The slots the stone overwrote, in the order of the stone's own slot and
-    // its masked cells per direction 0..3; undo writes them back.
+    // its masked cells per direction 0..3, and their places; undo writes them back.
     PatternEntry savedSlots[MAX_SAVED_SLOTS];
+    PatternEntry* savedSlotPlaces[MAX_SAVED_SLOTS];  // where each saved slot goes back
+    uint32_t savedSlotCount;
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     // The restricted colour's empty squares whose SquareCodes hang on other
