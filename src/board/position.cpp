@@ -94,8 +94,8 @@ void Position::clearBoard() {
     current = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
-    threats[0].count = 0;
-    threats[1].count = 0;
+    // Whole lists: stampThreats reads the position a stale index names.
+    std::memset(threats, 0, sizeof(threats));
     std::memset(threatIndex, 0, sizeof(threatIndex));
     root.savedCount = 0;
     root.restampedCount = 0;
@@ -438,10 +438,14 @@ void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) 
 void Position::stampThreats(int colour, Square q) {
     const uint32_t code = uint32_t(squareCodes[q][colour]) << 27;
     const uint32_t colourBits = colour == 0 ? OWN : OPPONENT;
+    // Without branches: a direction without an entry reads whatever its stale
+    // index names (a list position, always inside the array) and writes it back
+    // unchanged. Which directions hold threats is hard to predict.
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
-        if (!isThreatLine(lineCode(slots[q][d], colourBits))) continue;
+        const bool listed = isThreatLine(lineCode(slots[q][d], colourBits));
         ThreatEntry& e = threats[colour].entries[threatIndex[colour][q][d]];
-        e = (e & ~THREAT_CODE_BITS) | code;
+        const ThreatEntry stamped = (e & ~THREAT_CODE_BITS) | code;
+        e = listed ? stamped : e;
     }
 }
 
