@@ -248,6 +248,7 @@ void Position::placeStone(Move move) {
     // overlap instead of following one another.
     // The masked cells' table indices are kept, in mask order, for the update below.
     uint32_t indices[DIRECTION_COUNT];
+    UpdateMask updateMasks[DIRECTION_COUNT];
     uint32_t cellIndices[DIRECTION_COUNT * (WINDOW_CELLS - 1)];
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
@@ -260,7 +261,7 @@ void Position::placeStone(Move move) {
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
         const SquareLink link = links[s][d];
         const uint32_t mask = masks[indices[d]];
-        st.updateMasks[d] = UpdateMask(mask);
+        updateMasks[d] = UpdateMask(mask);
         for (uint32_t m = mask; m; m &= m - 1) {
             const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5));
             __builtin_prefetch(&patterns.numbers[index]);
@@ -280,7 +281,7 @@ void Position::placeStone(Move move) {
         if (isThreatLine(lineCode(old, OPPONENT))) dropThreat(st, 1, s, d);
         slots[s][d] = patterns[indices[d]];
 
-        for (uint32_t mask = st.updateMasks[d]; mask; mask &= mask - 1) {
+        for (uint32_t mask = updateMasks[d]; mask; mask &= mask - 1) {
             const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
             const LineCell& cell = line.cells[t];
             const Square q = cell.ownMove & SQUARE_MASK;
@@ -308,13 +309,13 @@ void Position::placeStone(Move move) {
     // played it. The others keep their place on the list; whether a code hangs
     // on others changes only with its own lines, so the collected squares come
     // back onto the list below if they still do.
+    // Every square collected so far lies on a line through the stone, so it is
+    // within the reach of its own test.
     uint32_t keptTests = 0;
     for (uint32_t k = 0; k < st.testedCount; ++k) {
         const Square q = st.forbiddenTested[k];
-        if (refreshStamp[q] == generation) continue;  // collected already: its lines changed
         if (stoneReaches(s, q, st.testedReach[k])) {
-            collect(q);
-            st.changedSquares[changed++] = q;
+            if (collect(q)) st.changedSquares[changed++] = q;
         } else {
             st.forbiddenTested[keptTests] = uint16_t(q);
             st.testedReach[keptTests++] = st.testedReach[k];

@@ -91,7 +91,6 @@ struct StateRecord {
     uint16_t codeCount[2][SQUARE_CODE_COUNT];  // [colourIndex][SquareCode]
     int32_t evalSum;
     uint8_t hasFour[2];
-    UpdateMask updateMasks[DIRECTION_COUNT];
     uint64_t key;
     uint32_t testedCount;  // entries in forbiddenTested
     // Everything above is copied as one block when a record is pushed; the

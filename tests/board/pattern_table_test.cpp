@@ -202,7 +202,6 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     EXPECT_EQ(checked, 2 * 2 * 364 * 364);
 }
 
-// A window that cannot occur must not alias the entry of one that can.
 // A square's SquareCode is read from its LineCodes alone, apart from the
 // restricted colour's four-level test: a stone leaves the codes of squares whose
 // LineCodes it did not change as they were only if the level follows the LineCode.
@@ -225,6 +224,7 @@ TEST_F(PatternTables, FourLevelFollowsTheLineCode) {
     }
 }
 
+// A window that cannot occur must not alias the entry of one that can.
 TEST_F(PatternTables, UnreachableWindowsHaveNoIndex) {
     for (const char* text : {"-----#-----", "--#--------", "-------#---", "#-#--------", "---------#-",
                              "x#---------", "-----#xxxxx", "#####x####-"}) {
