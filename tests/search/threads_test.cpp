@@ -89,13 +89,17 @@ TEST_F(ThreadsTest, EveryThreadSearchesWithinTheDepthLimitAndTheNodesOfAllCount)
 
 TEST_F(ThreadsTest, NodeLimitCountsTheHelpersNodes) {
     auto pos = positionFrom(MIDDLE_GAME, OWN, OWN);
+    // Long enough (about a tenth of a second on one thread) that helpers which
+    // start late on a busy machine still search part of it, and that a main
+    // thread kept waiting for a while lets them overshoot by far less than the limit.
+    constexpr uint64_t NODE_LIMIT = 200000;
     SearchLimits limits;
-    limits.nodes = 40000;
+    limits.nodes = NODE_LIMIT;
     searchToEnd(*pos, limits);
     // Uncounted helpers would search about as much as the main thread each.
-    EXPECT_GE(threadPool.nodesSearched(), 40000u);
-    EXPECT_LT(threadPool.nodesSearched(), 80000u);
-    EXPECT_LT(main().position->nodes, 40000u);
+    EXPECT_GE(threadPool.nodesSearched(), NODE_LIMIT);
+    EXPECT_LT(threadPool.nodesSearched(), 2 * NODE_LIMIT);
+    EXPECT_LT(main().position->nodes, NODE_LIMIT);
 }
 
 TEST_F(ThreadsTest, AHelpersAnswerIsPlayedOnlyWhenItIsDeeperAndBetter) {
