@@ -28,12 +28,8 @@ constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x4
 // SquareCodes that mean the colour can make a four (or five) somewhere.
 constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
 
-// A ThreatEntry: the LineCell value with the key points, level and SquareCode.
-ThreatEntry threatEntryOf(Move cellValue, uint32_t info, uint32_t code) {
-    return cellValue | (info & 0x1FFF) << 14 | code << 27;
-}
-
-constexpr ThreatEntry THREAT_CODE_BITS = 0xFu << 27;
+// A stored ThreatEntry: the LineCell value with the key points and level.
+ThreatEntry threatEntryOf(Move cellValue, uint32_t info) { return cellValue | (info & 0x1FFF) << 14; }
 
 uint8_t hasFourFrom(const uint16_t* counts) {
     for (int code : FOUR_CODES)
@@ -94,11 +90,10 @@ void Position::clearBoard() {
     current = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
-    // Whole lists: stampThreats reads the position a stale index names.
-    std::memset(threats, 0, sizeof(threats));
+    threats[0].count = 0;
+    threats[1].count = 0;
     std::memset(threatIndex, 0, sizeof(threatIndex));
     root.savedCount = 0;
-    root.restampedCount = 0;
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
@@ -207,7 +202,6 @@ void Position::pushRecord(Move deferred) {
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     std::memcpy(to.testedReach, from.testedReach, from.testedCount * sizeof(TestReach));
     to.savedCount = 0;
-    to.restampedCount = 0;
     to.deferredMove = deferred;
     current = &to;
 }
@@ -294,10 +288,10 @@ void Position::placeStone(Move move) {
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
             if (isThreatLine(lineCode(e, OWN)))
-                addThreat(0, q, d, threatEntryOf(cell.ownMove, keyInfo(e, OWN), squareCodes[q][0]));
+                addThreat(0, q, d, threatEntryOf(cell.ownMove, keyInfo(e, OWN)));
             if (isThreatLine(lineCode(before, OPPONENT))) dropThreat(st, 1, q, d);
             if (isThreatLine(lineCode(e, OPPONENT)))
-                addThreat(1, q, d, threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT), squareCodes[q][1]));
+                addThreat(1, q, d, threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT)));
             *cell.slot = e;
         }
     }
@@ -323,43 +317,20 @@ void Position::placeStone(Move move) {
     }
     st.testedCount = keptTests;
 
-    // Empty squares whose codes changed move to the front of the list, so that
-    // undo restamps only those and copies the other codes back plainly.
-    uint32_t restamped = 0;
     for (uint32_t k = 0; k < changed; ++k) {
         const Square q = st.changedSquares[k];
         uint8_t* codes = squareCodes[q];
-        const uint8_t before[2] = {codes[0], codes[1]};
+        st.savedCodes[k][0] = codes[0];
+        st.savedCodes[k][1] = codes[1];
         if (computeSquareCodes(*this, q, codes, &st.testedReach[st.testedCount]))
             st.forbiddenTested[st.testedCount++] = uint16_t(q);
-        bool stamped = false;
         for (int c = 0; c < 2; ++c) {
-            if (codes[c] == before[c]) continue;
-            --st.codeCount[c][before[c]];
+            --st.codeCount[c][st.savedCodes[k][c]];
             ++st.codeCount[c][codes[c]];
-            // Entries carry their square's code: the ones added above still
-            // hold the code from before this stone. A stone's square has none.
-            if (board[q] == 0) {
-                stampThreats(c, q);
-                stamped = true;
-            }
-        }
-        if (stamped) {
-            st.changedSquares[k] = st.changedSquares[restamped];
-            st.savedCodes[k][0] = st.savedCodes[restamped][0];
-            st.savedCodes[k][1] = st.savedCodes[restamped][1];
-            st.changedSquares[restamped] = uint16_t(q);
-            st.savedCodes[restamped][0] = before[0];
-            st.savedCodes[restamped][1] = before[1];
-            ++restamped;
-        } else {
-            st.savedCodes[k][0] = before[0];
-            st.savedCodes[k][1] = before[1];
         }
     }
     st.savedCount = changed;
     st.savedSlotCount = uint32_t(savedSlots);
-    st.restampedCount = restamped;
 
     const PatternEntry* own = slots[s];
     const int32_t scores = int32_t(patternScore(own[0], colour) + patternScore(own[1], colour) +
@@ -398,16 +369,7 @@ void Position::undoMove(Move move) {
         threats[w.colour].entries[w.position] = w.old;
         threatIndex[w.colour][w.old & SQUARE_MASK][threatDirection(w.old)] = w.position;
     }
-    for (uint32_t k = 0; k < st.restampedCount; ++k) {
-        const Square q = st.changedSquares[k];
-        uint8_t* codes = squareCodes[q];
-        for (int c = 0; c < 2; ++c) {
-            if (codes[c] == st.savedCodes[k][c]) continue;
-            codes[c] = st.savedCodes[k][c];
-            stampThreats(c, q);
-        }
-    }
-    for (uint32_t k = st.restampedCount; k < st.savedCount; ++k) {
+    for (uint32_t k = 0; k < st.savedCount; ++k) {
         uint8_t* codes = squareCodes[st.changedSquares[k]];
         codes[0] = st.savedCodes[k][0];
         codes[1] = st.savedCodes[k][1];
@@ -416,14 +378,14 @@ void Position::undoMove(Move move) {
 }
 
 void Position::addThreat(int colour, Square q, int direction, ThreatEntry entry) {
-    ThreatList& list = threats[colour];
+    ThreatStore& list = threats[colour];
     threatIndex[colour][q][direction] = uint16_t(list.count);
     list.entries[list.count++] = entry;
 }
 
 // Moves the last entry into the hole, the order the search has always read.
 void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) {
-    ThreatList& list = threats[colour];
+    ThreatStore& list = threats[colour];
     const uint32_t k = threatIndex[colour][q][direction];
     const uint32_t last = list.count - 1;
     st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(k), list.entries[k]};
@@ -434,20 +396,6 @@ void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) 
         threatIndex[colour][moved & SQUARE_MASK][threatDirection(moved)] = uint16_t(k);
     }
     list.count = last;
-}
-
-void Position::stampThreats(int colour, Square q) {
-    const uint32_t code = uint32_t(squareCodes[q][colour]) << 27;
-    const uint32_t colourBits = colour == 0 ? OWN : OPPONENT;
-    // Without branches: a direction without an entry reads whatever its stale
-    // index names (a list position, always inside the array) and writes it back
-    // unchanged. Which directions hold threats is hard to predict.
-    for (int d = 0; d < DIRECTION_COUNT; ++d) {
-        const bool listed = isThreatLine(lineCode(slots[q][d], colourBits));
-        ThreatEntry& e = threats[colour].entries[threatIndex[colour][q][d]];
-        const ThreatEntry stamped = (e & ~THREAT_CODE_BITS) | code;
-        e = listed ? stamped : e;
-    }
 }
 
 void Position::doNullMove() {

@@ -13,6 +13,8 @@ namespace vostrel {
 // ThreatEntry layout (32 bits):
 //   bits 0-9 Square, 10-11 colour code, 12-13 direction,
 //   bits 14-24 key points, 25-26 level, 27-30 SquareCode, 31 zero.
+// The Position stores entries with the SquareCode bits zero; threatsOf joins
+// the square's current code on reading.
 using ThreatEntry = uint32_t;
 constexpr uint32_t THREAT_ID_MASK = 0x3FFF;  // square, colour and direction identify an entry
 inline uint32_t threatDirection(ThreatEntry t) { return (t >> 12) & 3; }
@@ -45,9 +47,28 @@ constexpr int MAX_SAVED_SLOTS = DIRECTION_COUNT * 11;
 constexpr int MAX_PENDING_RECORDS = 128;
 constexpr int STATE_STACK_CAPACITY = 1 + MAX_BOARD_SIDE * MAX_BOARD_SIDE + MAX_PENDING_RECORDS;
 
-struct ThreatList {
+// A colour's threat entries as the Position keeps them: their SquareCode bits
+// are zero, the code lives in squareCodes alone, so a stone that changes a
+// square's code rewrites no entry.
+struct ThreatStore {
     uint32_t count;
     ThreatEntry entries[MAX_THREATS];
+};
+
+// A colour's threat list as it is read: entries[i] is the stored entry with its
+// square's current SquareCode.
+struct ThreatList {
+    struct Entries {
+        const ThreatEntry* stored;
+        const uint8_t (*codes)[2];
+        int colour;  // colourIndex
+        ThreatEntry operator[](uint32_t i) const {
+            const ThreatEntry e = stored[i];
+            return e | uint32_t(codes[e & SQUARE_MASK][colour]) << 27;
+        }
+    };
+    uint32_t count;
+    Entries entries;
 };
 
 // A list position as it was before a stone overwrote it.
@@ -97,7 +118,6 @@ struct StateRecord {
     // lists below only up to their counts. The small per-stone arrays come
     // before the long threat lists so that a move touches few pages.
     uint32_t savedCount;
-    uint32_t restampedCount;  // changedSquares[0, restampedCount) hold entries to restamp on undo
     Move deferredMove;
     // The threat lists live in the Position; undo puts back the counts and,
     // latest first, the positions the stone overwrote.
@@ -160,7 +180,10 @@ public:
     bool onBoard(Square s) const { return xOf(s) < xSize && yOf(s) < ySize; }
     uint32_t squareCode(Square s, uint32_t colour) const { return squareCodes[s][colourIndex(colour)]; }
     uint32_t count(uint32_t colour, uint32_t code) const { return current->codeCount[colourIndex(colour)][code]; }
-    const ThreatList& threatsOf(uint32_t colour) const { return threats[colourIndex(colour)]; }
+    ThreatList threatsOf(uint32_t colour) const {
+        const int c = colourIndex(colour);
+        return {threats[c].count, {threats[c].entries, squareCodes, c}};
+    }
     PatternEntry slot(Square s, int direction) const { return slots[s][direction]; }
     bool hasFourOf(uint32_t colour) const { return current->hasFour[colourIndex(colour)] != 0; }
     int32_t evalSum() const { return current->evalSum; }
@@ -210,7 +233,7 @@ private:
     // Every empty square's threat entries, per colour, in the order the search
     // reads them; threatIndex[colourIndex][Square][direction] is where an entry
     // sits (meaningful only while the entry is listed).
-    ThreatList threats[2];
+    ThreatStore threats[2];
     uint16_t threatIndex[2][PLAYABLE_SQUARES][DIRECTION_COUNT];
 
 public:
@@ -244,8 +267,6 @@ private:
     void placeStone(Move move);
     void addThreat(int colour, Square q, int direction, ThreatEntry entry);
     void dropThreat(StateRecord& st, int colour, Square q, int direction);
-    // Writes the empty square's current SquareCode into its listed entries of `colour`.
-    void stampThreats(int colour, Square q);
 };
 
 }  // namespace vostrel

@@ -27,8 +27,10 @@ void report(std::vector<std::string>& out, const Parts&... parts) {
     out.push_back(text.str());
 }
 
+// The entries as the search reads them, with their squares' codes.
 std::vector<ThreatEntry> sortedEntries(const ThreatList& list) {
-    std::vector<ThreatEntry> v(list.entries, list.entries + list.count);
+    std::vector<ThreatEntry> v;
+    for (uint32_t k = 0; k < list.count; ++k) v.push_back(list.entries[k]);
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -164,8 +166,8 @@ std::vector<std::string> verifyPosition(const Position& pos) {
             four |= st.codeCount[c][code] != 0;
         if (four != st.hasFour[c]) report(diffs, "hasFour of colour ", c);
         std::sort(expected[c].begin(), expected[c].end());
-        const ThreatList& list = pos.threats[c];
-        if (expected[c] != sortedEntries(list))
+        const ThreatStore& list = pos.threats[c];
+        if (expected[c] != sortedEntries(pos.threatsOf(c == 0 ? OWN : OPPONENT)))
             report(diffs, "threat list of colour ", c, ": ", list.count, " entries, expected ",
                    expected[c].size());
         for (uint32_t k = 0; k < list.count; ++k) {

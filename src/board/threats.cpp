@@ -78,7 +78,7 @@ std::vector<Square> forbiddenSquares(const Position& pos) {
     std::vector<Square> squares;
     const uint32_t r = pos.restrictedColor;
     if (pos.count(r, CODE_FORBIDDEN) == 0) return squares;
-    const ThreatList& list = pos.threatsOf(r);
+    const ThreatList list = pos.threatsOf(r);
     for (uint32_t k = 0; k < list.count; ++k) {
         const Square s = list.entries[k] & SQUARE_MASK;
         if (threatCode(list.entries[k]) == CODE_FORBIDDEN &&
@@ -93,7 +93,7 @@ bool trap(const Position& pos) {
     const uint32_t you = otherColour(me);
     if (pos.count(me, CODE_FORBIDDEN) + pos.count(you, CODE_FORBIDDEN) == 0) return false;
     if (!pos.hasFourOf(me)) return false;
-    const ThreatList& yours = pos.threatsOf(you);
+    const ThreatList yours = pos.threatsOf(you);
     for (uint32_t k = 0; k < yours.count; ++k) {
         if (threatCode(yours.entries[k]) != CODE_FORBIDDEN) continue;
         const PatternEntry* sl = pos.slotsOf(yours.entries[k] & SQUARE_MASK);
@@ -124,8 +124,8 @@ bool hasEntryAtLevel(const ThreatList& list, Square s, uint32_t maxLevel) {
 // My four-three is unsound when your forced block makes a four or
 // five of yours (or an overline of the restricted colour) that you may play.
 bool blockAnswersFourThree(const Position& pos, uint32_t me, uint32_t you) {
-    const ThreatList& mine = pos.threatsOf(me);
-    const ThreatList& yours = pos.threatsOf(you);
+    const ThreatList mine = pos.threatsOf(me);
+    const ThreatList yours = pos.threatsOf(you);
     for (uint32_t k = 0; k < mine.count; ++k) {
         const ThreatEntry e = mine.entries[k];
         if (threatLevel(e) != LEVEL_FOUR || threatCode(e) != CODE_FOUR_THREE) continue;
@@ -154,7 +154,7 @@ int threatCheck(Position& pos) {
     if (my(CODE_FIVE) > 0) return 2;
     if (your(CODE_FIVE) >= 2) return -3;
     if (your(CODE_FIVE) == 1) {
-        const ThreatList& yours = pos.threatsOf(you);
+        const ThreatList yours = pos.threatsOf(you);
         for (uint32_t k = 0; k < yours.count; ++k) {
             const ThreatEntry e = yours.entries[k];
             if (threatLevel(e) != LEVEL_FIVE || threatCode(e) != CODE_FIVE) continue;
@@ -174,7 +174,7 @@ int threatCheck(Position& pos) {
     } else if (my(CODE_FORBIDDEN) != 0) {
         multiBlock = false;
         if (your(CODE_OPEN_FOUR) >= 1 && !pos.hasFourOf(me)) {
-            const ThreatList& yours = pos.threatsOf(you);
+            const ThreatList yours = pos.threatsOf(you);
             int r = -5;
             for (uint32_t k = 0; k < yours.count; ++k) {
                 if (threatCode(yours.entries[k]) != CODE_OPEN_FOUR) continue;
@@ -186,7 +186,7 @@ int threatCheck(Position& pos) {
         }
     }
     if (multiBlock && your(CODE_OPEN_FOUR) >= 2 && !pos.hasFourOf(me)) {
-        const ThreatList& yours = pos.threatsOf(you);
+        const ThreatList yours = pos.threatsOf(you);
         int r = -5;
         for (uint32_t k = 0; k < yours.count; ++k) {
             const ThreatEntry e = yours.entries[k];
@@ -210,7 +210,7 @@ int threatCheck(Position& pos) {
     }
 
     if (my(CODE_FOUR_THREE) > 0 && !(pos.hasFourOf(you) && blockAnswersFourThree(pos, me, you))) {
-        const ThreatList& mine = pos.threatsOf(me);
+        const ThreatList mine = pos.threatsOf(me);
         for (uint32_t k = 0; k < mine.count; ++k) {
             const ThreatEntry e = mine.entries[k];
             if (threatCode(e) != CODE_FOUR_THREE || threatLevel(e) > LEVEL_FOUR) continue;

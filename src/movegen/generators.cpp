@@ -130,7 +130,7 @@ void pushWithExtras(const Position& pos, MoveWriter& w, Move m, bool withKeyPoin
 template <uint32_t Us, bool Restricted>
 bool hasSoundFourThree(const Position& pos) {
     constexpr uint32_t Them = otherColour(Us);
-    const ThreatList& mine = pos.threatsOf(Us);
+    const ThreatList mine = pos.threatsOf(Us);
     for (uint32_t i = 0; i < mine.count; ++i) {
         const ThreatEntry e = mine.entries[i];
         if (threatCode(e) != CODE_FOUR_THREE || threatLevel(e) != LEVEL_FOUR) continue;
@@ -235,7 +235,7 @@ template <uint32_t Us, bool Restricted>
 ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
-    const ThreatList& mine = pos.threatsOf(Us);
+    const ThreatList mine = pos.threatsOf(Us);
     auto pushMine = [&](auto keep) {
         for (uint32_t i = 0; i < mine.count; ++i)
             if (keep(mine.entries[i])) w.push(withColour(mine.entries[i], Us));
@@ -253,7 +253,7 @@ ScoredMove* generateAttack(const Position& pos, ScoredMove* out, ScoredMove* lim
         if constexpr (!Restricted) {
             // The restricted opponent's forbidden points: the point itself, and
             // the mover's key points there, which keep the opponent off it.
-            const ThreatList& theirs = pos.threatsOf(Them);
+            const ThreatList theirs = pos.threatsOf(Them);
             for (uint32_t i = 0; i < theirs.count; ++i) {
                 const ThreatEntry e = theirs.entries[i];
                 if (threatCode(e) != CODE_FORBIDDEN) continue;
@@ -272,8 +272,8 @@ template <uint32_t Us, bool Restricted>
 ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* limit) {
     constexpr uint32_t Them = otherColour(Us);
     MoveWriter w{out, limit};
-    const ThreatList& mine = pos.threatsOf(Us);
-    const ThreatList& theirs = pos.threatsOf(Them);
+    const ThreatList mine = pos.threatsOf(Us);
+    const ThreatList theirs = pos.threatsOf(Them);
     const bool moverHasFour = pos.hasFourOf(Us);
 
     // A restricted mover loses its forbidden squares; if nothing is left it

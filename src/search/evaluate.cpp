@@ -49,7 +49,7 @@ bool canMakeFour(const Position& pos, uint32_t colour) { return pos.current->has
 bool unstoppableFour(const Position& pos, uint32_t colour) {
     uint32_t restricted = pos.restrictedColor;
     if (colour == restricted || !hasForbiddenSquare(pos) || !canMakeFour(pos, colour)) return false;
-    const ThreatList& list = pos.threatsOf(restricted);
+    const ThreatList list = pos.threatsOf(restricted);
     for (uint32_t i = 0; i < list.count; ++i) {
         ThreatEntry t = list.entries[i];
         if (threatCode(t) != CODE_FORBIDDEN) continue;
@@ -68,7 +68,7 @@ ForbiddenLines forbiddenLines(const Position& pos) {
     uint32_t restricted = pos.restrictedColor;
     if (pos.sideToMove() == restricted) return lines;
     uint32_t unrestricted = otherColour(restricted);
-    const ThreatList& list = pos.threatsOf(restricted);
+    const ThreatList list = pos.threatsOf(restricted);
     for (uint32_t i = 0; i < list.count; ++i) {
         ThreatEntry t = list.entries[i];
         if (threatCode(t) != CODE_FORBIDDEN) continue;

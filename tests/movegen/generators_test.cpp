@@ -312,7 +312,7 @@ TEST_F(Generators, FourThreeBlockTooSharpTakesEveryCandidate) {
     Position* pos = &boardFromRows(FOUR_THREE_TOO_SHARP, OWN, OWN);
     ASSERT_TRUE(pos->hasFourOf(OWN));
     std::vector<Square> expected = squaresFromText("6,5 7,5 6,5 6,4 6,8");
-    const ThreatList& mine = pos->threatsOf(OWN);
+    const ThreatList mine = pos->threatsOf(OWN);
     for (uint32_t i = 0; i < mine.count; ++i) expected.push_back(mine.entries[i] & SQUARE_MASK);
     for (Square s : candidateSquaresFromStones(*pos)) expected.push_back(s);
     std::erase_if(expected, [&](Square s) { return pos->squareCode(s, OWN) == CODE_FORBIDDEN; });
@@ -324,8 +324,9 @@ TEST_F(Generators, FourThreeBlockTooSharpTakesEveryCandidate) {
 TEST_F(Generators, UnsoundFourThreeFallsBackToEveryEntry) {
     Position* pos = &boardFromRows(UNSOUND_FOUR_THREE, OPPONENT, OWN);
     ASSERT_EQ(pos->squareCode(squareOf(6, 7), OWN), CODE_FOUR_THREE);
-    const ThreatList& list = pos->threatsOf(OWN);
-    std::vector<Move> entries(list.entries, list.entries + list.count);
+    const ThreatList list = pos->threatsOf(OWN);
+    std::vector<Move> entries;
+    for (uint32_t i = 0; i < list.count; ++i) entries.push_back(list.entries[i]);
     EXPECT_EQ(generate(*pos, Kind::Attack), entries);
 }
 
