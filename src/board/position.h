@@ -116,8 +116,8 @@ struct StateRecord {
     uint32_t testedCount;  // entries in forbiddenTested
     // Everything above is copied as one block when a record is pushed; the
     // lists below only up to their counts. The small per-stone arrays come
-    // before the long threat lists so that a move touches few pages.
-    uint32_t savedCount;
+    // before the long lists of tested squares so that a move touches few pages.
+    uint32_t savedCount;  // entries in changedSquares and savedCodes
     Move deferredMove;
     // The threat lists live in the Position; undo puts back the counts and,
     // latest first, the positions the stone overwrote.
@@ -129,6 +129,7 @@ struct StateRecord {
     PatternEntry savedSlots[MAX_SAVED_SLOTS];
     PatternEntry* savedSlotPlaces[MAX_SAVED_SLOTS];  // where each saved slot goes back
     uint32_t savedSlotCount;
+    // The squares whose SquareCodes the stone recomputed, and their codes before it.
     Square changedSquares[MAX_CHANGED_SQUARES];
     uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
     // The restricted colour's empty squares whose SquareCodes hang on other
