@@ -97,8 +97,6 @@ void Position::clearBoard() {
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
-    std::memset(refreshStamp, 0, sizeof(refreshStamp));
-    refreshGeneration = 0;
     for (auto& perSquare : slots)
         for (PatternEntry& e : perSquare) e = EMPTY_SLOT;
     initLines();
@@ -220,17 +218,6 @@ void Position::placeStone(Move move) {
     board[s] = colour;
     emptyRows[xOf(s)] &= ~(1u << yOf(s));
 
-    // A square is collected once per stone: its stamp is this stone's generation.
-    if (++refreshGeneration == 0) {
-        std::memset(refreshStamp, 0, sizeof(refreshStamp));
-        refreshGeneration = 1;
-    }
-    const uint32_t generation = refreshGeneration;
-    auto collect = [&](Square q) {
-        if (refreshStamp[q] == generation) return false;
-        refreshStamp[q] = generation;
-        return true;
-    };
     uint32_t changed = 0;
     int savedSlots = 0;
     st.threatCounts[0] = uint16_t(threats[0].count);
@@ -283,7 +270,10 @@ void Position::placeStone(Move move) {
             const PatternEntry before = *cell.slot;
             // SquareCodes follow from the LineCodes (and the four level, which
             // follows the LineCode): a new score or key points alone leave them.
-            if (((e ^ before) & LINE_CODE_BITS) != 0 && collect(q)) st.changedSquares[changed++] = q;
+            // Two lines through the stone share no other square, so no square
+            // comes here twice: it is written always and kept when its LineCodes changed.
+            st.changedSquares[changed] = q;
+            changed += ((e ^ before) & LINE_CODE_BITS) != 0;
             st.savedSlotPlaces[savedSlots] = cell.slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
@@ -295,7 +285,9 @@ void Position::placeStone(Move move) {
             *cell.slot = e;
         }
     }
-    if (collect(s)) st.changedSquares[changed++] = s;
+    st.changedSquares[changed++] = s;
+    const Square* collected = st.changedSquares;
+    const Square* collectedEnd = st.changedSquares + changed;
 
     // The restricted colour's codes that hang on other squares' lines (is a
     // three's straight-four point itself playable?) can change although their
@@ -304,12 +296,12 @@ void Position::placeStone(Move move) {
     // on others changes only with its own lines, so the collected squares come
     // back onto the list below if they still do.
     // Every square collected so far lies on a line through the stone, so it is
-    // within the reach of its own test.
+    // within the reach of its own test; a tested square already collected is not taken twice.
     uint32_t keptTests = 0;
     for (uint32_t k = 0; k < st.testedCount; ++k) {
         const Square q = st.forbiddenTested[k];
         if (stoneReaches(s, q, st.testedReach[k])) {
-            if (collect(q)) st.changedSquares[changed++] = q;
+            if (std::find(collected, collectedEnd, q) == collectedEnd) st.changedSquares[changed++] = q;
         } else {
             st.forbiddenTested[keptTests] = uint16_t(q);
             st.testedReach[keptTests++] = st.testedReach[k];

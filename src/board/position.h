@@ -35,8 +35,7 @@ static_assert(16 * 80 == MAX_THREATS && 4 * (MAX_BOARD_SIDE * MAX_BOARD_SIDE - 8
 // the last entry moved into it). Entries added go past the old end and need no record.
 constexpr int MAX_THREAT_WRITES = 2 * 2 * (DIRECTION_COUNT * 11);
 // Squares whose SquareCodes one stone recomputes. The refresh collects every
-// square at most once (a bit set guards it), so no list is longer than the
-// number of board squares.
+// square at most once, so no list is longer than the number of board squares.
 constexpr int MAX_CHANGED_SQUARES = MAX_BOARD_SIDE * MAX_BOARD_SIDE;
 // Slots one stone rewrites: per direction its own slot and at most the ten
 // other cells of its window.
@@ -250,10 +249,6 @@ private:
     // The debug verifier recomputes every private field from scratch.
     friend std::vector<std::string> verifyPosition(const Position& pos);
     friend std::vector<std::string> comparePositions(const Position& a, const Position& b);
-
-    // Generation stamps that collect each refreshed square once per stone.
-    uint32_t refreshStamp[BOARD_CAPACITY];
-    uint32_t refreshGeneration = 0;
 
     // reset() without touching the restricted side.
     void clearBoard();
