@@ -286,8 +286,7 @@ void Position::placeStone(Move move) {
         }
     }
     st.changedSquares[changed++] = s;
-    const Square* collected = st.changedSquares;
-    const Square* collectedEnd = st.changedSquares + changed;
+    Square* const collectedEnd = st.changedSquares + changed;
 
     // The restricted colour's codes that hang on other squares' lines (is a
     // three's straight-four point itself playable?) can change although their
@@ -301,7 +300,7 @@ void Position::placeStone(Move move) {
     for (uint32_t k = 0; k < st.testedCount; ++k) {
         const Square q = st.forbiddenTested[k];
         if (stoneReaches(s, q, st.testedReach[k])) {
-            if (std::find(collected, collectedEnd, q) == collectedEnd) st.changedSquares[changed++] = q;
+            if (std::find(st.changedSquares, collectedEnd, q) == collectedEnd) st.changedSquares[changed++] = q;
         } else {
             st.forbiddenTested[keptTests] = uint16_t(q);
             st.testedReach[keptTests++] = st.testedReach[k];

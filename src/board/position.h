@@ -16,7 +16,6 @@ namespace vostrel {
 // The Position stores entries with the SquareCode bits zero; threatsOf joins
 // the square's current code on reading.
 using ThreatEntry = uint32_t;
-constexpr uint32_t THREAT_ID_MASK = 0x3FFF;  // square, colour and direction identify an entry
 inline uint32_t threatDirection(ThreatEntry t) { return (t >> 12) & 3; }
 inline uint32_t threatKeyPoints(ThreatEntry t) { return (t >> 14) & 0x7FF; }
 inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
