@@ -28,8 +28,10 @@ constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x4
 // SquareCodes that mean the colour can make a four (or five) somewhere.
 constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
 
-// A stored ThreatEntry: the LineCell value with the key points and level.
-ThreatEntry threatEntryOf(Move cellValue, uint32_t info) { return cellValue | (info & 0x1FFF) << 14; }
+// A stored ThreatEntry: square, colour and direction with the key points and level.
+ThreatEntry threatEntryOf(Square q, uint32_t colour, int direction, uint32_t info) {
+    return q | colour | uint32_t(direction) << 12 | (info & 0x1FFF) << 14;
+}
 
 uint8_t hasFourFrom(const uint16_t* counts) {
     for (int code : FOUR_CODES)
@@ -144,7 +146,6 @@ void Position::initLines() {
                 Line& line = lines[lineNumber[d]];
                 const uint32_t i = index[d];
                 links[s][d] = {&line, i};
-                line.cells[i] = {s | OWN | uint32_t(d) << 12, s | OPPONENT | uint32_t(d) << 12, &slots[s][d]};
                 if (i + 1 > line.length) line.length = i + 1;
             }
         }
@@ -252,9 +253,6 @@ void Position::placeStone(Move move) {
     cellCount = 0;
 
     for (int d = 0; d < DIRECTION_COUNT; ++d) {
-        const SquareLink link = links[s][d];
-        Line& line = *link.line;
-        const uint32_t i = link.index;
         const PatternEntry old = slots[s][d];
         st.savedSlotPlaces[savedSlots] = &slots[s][d];
         st.savedSlots[savedSlots++] = old;
@@ -263,26 +261,25 @@ void Position::placeStone(Move move) {
         slots[s][d] = patterns[indices[d]];
 
         for (uint32_t mask = updateMasks[d]; mask; mask &= mask - 1) {
-            const uint32_t t = i + uint32_t(__builtin_ctz(mask)) - 5;
-            const LineCell& cell = line.cells[t];
-            const Square q = cell.ownMove & SQUARE_MASK;
+            const int offset = __builtin_ctz(mask) - WINDOW_CENTRE;
+            const Square q = Square(int(s) + offset * DIRECTION_STEP[d]);
+            PatternEntry& slot = slots[q][d];
             const PatternEntry e = patterns[cellIndices[cellCount++]];
-            const PatternEntry before = *cell.slot;
+            const PatternEntry before = slot;
             // SquareCodes follow from the LineCodes (and the four level, which
             // follows the LineCode): a new score or key points alone leave them.
             // Two lines through the stone share no other square, so no square
             // comes here twice: it is written always and kept when its LineCodes changed.
             st.changedSquares[changed] = q;
             changed += ((e ^ before) & LINE_CODE_BITS) != 0;
-            st.savedSlotPlaces[savedSlots] = cell.slot;
+            st.savedSlotPlaces[savedSlots] = &slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
-            if (isThreatLine(lineCode(e, OWN)))
-                addThreat(0, q, d, threatEntryOf(cell.ownMove, keyInfo(e, OWN)));
+            if (isThreatLine(lineCode(e, OWN))) addThreat(0, q, d, threatEntryOf(q, OWN, d, keyInfo(e, OWN)));
             if (isThreatLine(lineCode(before, OPPONENT))) dropThreat(st, 1, q, d);
             if (isThreatLine(lineCode(e, OPPONENT)))
-                addThreat(1, q, d, threatEntryOf(cell.opponentMove, keyInfo(e, OPPONENT)));
-            *cell.slot = e;
+                addThreat(1, q, d, threatEntryOf(q, OPPONENT, d, keyInfo(e, OPPONENT)));
+            slot = e;
         }
     }
     st.changedSquares[changed++] = s;

@@ -88,16 +88,11 @@ struct TestReach {
 };
 constexpr int TEST_READ_DISTANCE = 8;
 
-struct LineCell {
-    Move ownMove;       // Square | OWN | direction << 12
-    Move opponentMove;  // Square | OPPONENT | direction << 12
-    PatternEntry* slot; // the square's pattern slot in this line's direction
-};
-
+// A line's cells as a word; cell t of a line is t steps of its direction's
+// DIRECTION_STEP from its cell 0.
 struct Line {
     LineWord word;
     uint32_t length;
-    LineCell cells[MAX_LINE_LENGTH];
 };
 
 struct SquareLink {

@@ -94,9 +94,13 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 const SquareLink& link = pos.links[s][d];
                 const uint32_t cell = uint32_t(link.line->word >> (2 * link.index + 10)) & 3;
                 if (cell != cellCode(pos.board[s])) report(diffs, "line cell of ", squareName(s), " direction ", d);
-                const LineCell& lc = link.line->cells[link.index];
-                if ((lc.ownMove & SQUARE_MASK) != s || lc.slot != &pos.slots[s][d])
-                    report(diffs, "line cell links of ", squareName(s), " direction ", d);
+                if (link.index > 0) {
+                    // Cell t of a line is t steps of the direction from cell 0.
+                    const int previous = int(s) - DIRECTION_STEP[d];
+                    const SquareLink& back = pos.links[previous][d];
+                    if (back.line != link.line || back.index + 1 != link.index)
+                        report(diffs, "line cell links of ", squareName(s), " direction ", d);
+                }
             }
         }
     }
