@@ -57,6 +57,10 @@ constexpr int DIRECTION_COUNT = 4;
 constexpr std::array<int, DIRECTION_COUNT> DIRECTION_STEP = {32, 1, 31, 33};
 
 constexpr Square squareOf(uint32_t x, uint32_t y) { return x * 32 + y; }
+// Square `offset` steps along direction d from s. Off-board results (also those
+// that wrap below zero) fail Position::onBoard, since a board side is at most
+// 20 of the 32 columns and offsets stay within 5 steps.
+constexpr Square stepFrom(Square s, int offset, uint32_t d) { return Square(int(s) + offset * DIRECTION_STEP[d]); }
 constexpr uint32_t xOf(Square s) { return s >> 5; }
 constexpr uint32_t yOf(Square s) { return s & 31; }
 constexpr uint32_t colourOf(Move m) { return m & COLOUR_MASK; }

@@ -261,8 +261,7 @@ void Position::placeStone(Move move) {
         slots[s][d] = patterns[indices[d]];
 
         for (uint32_t mask = updateMasks[d]; mask; mask &= mask - 1) {
-            const int offset = __builtin_ctz(mask) - WINDOW_CENTRE;
-            const Square q = Square(int(s) + offset * DIRECTION_STEP[d]);
+            const Square q = stepFrom(s, __builtin_ctz(mask) - WINDOW_CENTRE, uint32_t(d));
             PatternEntry& slot = slots[q][d];
             const PatternEntry e = patterns[cellIndices[cellCount++]];
             const PatternEntry before = slot;

@@ -96,8 +96,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                 if (cell != cellCode(pos.board[s])) report(diffs, "line cell of ", squareName(s), " direction ", d);
                 if (link.index > 0) {
                     // Cell t of a line is t steps of the direction from cell 0.
-                    const int previous = int(s) - DIRECTION_STEP[d];
-                    const SquareLink& back = pos.links[previous][d];
+                    const SquareLink& back = pos.links[stepFrom(s, -1, uint32_t(d))][d];
                     if (back.line != link.line || back.index + 1 != link.index)
                         report(diffs, "line cell links of ", squareName(s), " direction ", d);
                 }

@@ -43,7 +43,7 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
             const int offset = shape.candidates[k];
             // Only an empty board cell can be the straight-four point.
             if (((window >> (2 * (5 + offset))) & 3) != 0) continue;
-            const Square t = Square(int(s) + offset * DIRECTION_STEP[d]);
+            const Square t = stepFrom(s, offset, uint32_t(d));
             if (isRealThreePoint(pos, t, d, visited)) {
                 ++count;
                 break;

@@ -9,13 +9,6 @@ namespace vostrel {
 
 namespace {
 
-// Square `offset` steps along direction d from s. Off-board results (also those
-// that wrap below zero) fail Position::onBoard, since a board side is at most
-// 20 of the 32 columns and offsets stay within 5 steps.
-inline Square stepFrom(Square s, int offset, uint32_t d) {
-    return Square(int(s) + offset * DIRECTION_STEP[d]);
-}
-
 inline uint32_t levelAt(const Position& pos, Square s, uint32_t d, uint32_t colour) {
     return keyLevel(keyInfo(pos.slot(s, int(d)), colour));
 }
