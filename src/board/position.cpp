@@ -13,8 +13,9 @@ namespace vostrel {
 namespace {
 
 constexpr PatternEntry EMPTY_SLOT = 0x0101;  // LineCode 1 for both colours
-constexpr PatternEntry LINE_CODE_BITS = 0xFFFF;  // both colours' LineCodes
-constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, savedCount);
+constexpr PatternEntry OWN_LINE_CODE_BITS = 0xFF;
+constexpr PatternEntry OPPONENT_LINE_CODE_BITS = 0xFF00;
+constexpr size_t RECORD_HEADER_BYTES = offsetof(StateRecord, changedCount);
 
 // Lines of each family in Position::lines.
 constexpr int FIRST_COLUMN_LINE = 0;                                   // family 1, one per x
@@ -95,7 +96,7 @@ void Position::clearBoard() {
     threats[0].count = 0;
     threats[1].count = 0;
     std::memset(threatIndex, 0, sizeof(threatIndex));
-    root.savedCount = 0;
+    root.changedCount[0] = root.changedCount[1] = 0;
     root.deferredMove = 0;
 
     std::memset(board, 0, sizeof(board));
@@ -200,7 +201,7 @@ void Position::pushRecord(Move deferred) {
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
     std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
     std::memcpy(to.testedReach, from.testedReach, from.testedCount * sizeof(TestReach));
-    to.savedCount = 0;
+    to.changedCount[0] = to.changedCount[1] = 0;
     to.deferredMove = deferred;
     current = &to;
 }
@@ -219,7 +220,7 @@ void Position::placeStone(Move move) {
     board[s] = colour;
     emptyRows[xOf(s)] &= ~(1u << yOf(s));
 
-    uint32_t changed = 0;
+    uint32_t changed[2] = {0, 0};  // [colourIndex]
     int savedSlots = 0;
     st.threatCounts[0] = uint16_t(threats[0].count);
     st.threatCounts[1] = uint16_t(threats[1].count);
@@ -265,12 +266,15 @@ void Position::placeStone(Move move) {
             PatternEntry& slot = slots[q][d];
             const PatternEntry e = patterns[cellIndices[cellCount++]];
             const PatternEntry before = slot;
-            // SquareCodes follow from the LineCodes (and the four level, which
-            // follows the LineCode): a new score or key points alone leave them.
-            // Two lines through the stone share no other square, so no square
-            // comes here twice: it is written always and kept when its LineCodes changed.
-            st.changedSquares[changed] = q;
-            changed += ((e ^ before) & LINE_CODE_BITS) != 0;
+            // A colour's SquareCode follows from its LineCodes (and the four
+            // level, which follows the LineCode): a new score or key points alone
+            // leave it. Two lines through the stone share no other square, so no
+            // square comes here twice: it is written always and kept when the colour's LineCode changed.
+            const PatternEntry diff = e ^ before;
+            st.changedSquares[0][changed[0]] = uint16_t(q);
+            changed[0] += (diff & OWN_LINE_CODE_BITS) != 0;
+            st.changedSquares[1][changed[1]] = uint16_t(q);
+            changed[1] += (diff & OPPONENT_LINE_CODE_BITS) != 0;
             st.savedSlotPlaces[savedSlots] = &slot;
             st.savedSlots[savedSlots++] = before;
             if (isThreatLine(lineCode(before, OWN))) dropThreat(st, 0, q, d);
@@ -281,8 +285,8 @@ void Position::placeStone(Move move) {
             slot = e;
         }
     }
-    st.changedSquares[changed++] = s;
-    Square* const collectedEnd = st.changedSquares + changed;
+    st.changedSquares[0][changed[0]++] = uint16_t(s);
+    st.changedSquares[1][changed[1]++] = uint16_t(s);
 
     // The restricted colour's codes that hang on other squares' lines (is a
     // three's straight-four point itself playable?) can change although their
@@ -292,31 +296,24 @@ void Position::placeStone(Move move) {
     // back onto the list below if they still do.
     // Every square collected so far lies on a line through the stone, so it is
     // within the reach of its own test; a tested square already collected is not taken twice.
+    const int r = colourIndex(restrictedColor);
+    uint16_t* const restrictedList = st.changedSquares[r];
+    uint16_t* const collectedEnd = restrictedList + changed[r];
     uint32_t keptTests = 0;
     for (uint32_t k = 0; k < st.testedCount; ++k) {
         const Square q = st.forbiddenTested[k];
         if (stoneReaches(s, q, st.testedReach[k])) {
-            if (std::find(st.changedSquares, collectedEnd, q) == collectedEnd) st.changedSquares[changed++] = q;
+            if (std::find(restrictedList, collectedEnd, q) == collectedEnd) restrictedList[changed[r]++] = uint16_t(q);
         } else {
             st.forbiddenTested[keptTests] = uint16_t(q);
             st.testedReach[keptTests++] = st.testedReach[k];
         }
     }
     st.testedCount = keptTests;
-
-    for (uint32_t k = 0; k < changed; ++k) {
-        const Square q = st.changedSquares[k];
-        uint8_t* codes = squareCodes[q];
-        st.savedCodes[k][0] = codes[0];
-        st.savedCodes[k][1] = codes[1];
-        if (computeSquareCodes(*this, q, codes, &st.testedReach[st.testedCount]))
-            st.forbiddenTested[st.testedCount++] = uint16_t(q);
-        for (int c = 0; c < 2; ++c) {
-            --st.codeCount[c][st.savedCodes[k][c]];
-            ++st.codeCount[c][codes[c]];
-        }
-    }
-    st.savedCount = changed;
+    st.changedCount[0] = changed[0];
+    st.changedCount[1] = changed[1];
+    refreshSquareCodes(st, 0);
+    refreshSquareCodes(st, 1);
     st.savedSlotCount = uint32_t(savedSlots);
 
     const PatternEntry* own = slots[s];
@@ -331,6 +328,25 @@ void Position::placeStone(Move move) {
     const uint32_t x = xOf(s), y = yOf(s);
     for (int row = 0; row < 7; ++row) st.candidateRows[x + row] |= CANDIDATE_SHAPE[row] << y;
     st.deferredMove = 0;
+}
+
+void Position::refreshSquareCodes(StateRecord& st, int c) {
+    const bool restricted = c == colourIndex(restrictedColor);
+    uint16_t* counts = st.codeCount[c];
+    for (uint32_t k = 0; k < st.changedCount[c]; ++k) {
+        const Square q = st.changedSquares[c][k];
+        uint8_t& code = squareCodes[q][c];
+        st.savedCodes[c][k] = code;
+        uint8_t fresh = rawSquareCode(slots[q], c);
+        if (restricted && needsForbiddenTest(fresh)) [[unlikely]] {
+            bool dependsOnOthers = false;
+            fresh = refineRestricted(*this, q, fresh, dependsOnOthers, &st.testedReach[st.testedCount]);
+            if (dependsOnOthers) st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        }
+        --counts[code];
+        ++counts[fresh];
+        code = fresh;
+    }
 }
 
 void Position::undoMove(Move move) {
@@ -353,34 +369,35 @@ void Position::undoMove(Move move) {
     threats[1].count = st.threatCounts[1];
     for (uint32_t k = st.threatWriteCount; k-- > 0;) {
         const ThreatWrite& w = st.threatWrites[k];
-        threats[w.colour].entries[w.position] = w.old;
-        threatIndex[w.colour][w.old & SQUARE_MASK][threatDirection(w.old)] = w.position;
+        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
+        threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position] = w.old;
+        threatIndex[w.indexSlot] = uint16_t(position);
     }
-    for (uint32_t k = 0; k < st.savedCount; ++k) {
-        uint8_t* codes = squareCodes[st.changedSquares[k]];
-        codes[0] = st.savedCodes[k][0];
-        codes[1] = st.savedCodes[k][1];
-    }
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t k = 0; k < st.changedCount[c]; ++k) squareCodes[st.changedSquares[c][k]][c] = st.savedCodes[c][k];
     --current;
 }
 
 void Position::addThreat(int colour, Square q, int direction, ThreatEntry entry) {
     ThreatStore& list = threats[colour];
-    threatIndex[colour][q][direction] = uint16_t(list.count);
+    threatIndex[threatIndexSlot(colour, q, direction)] = uint16_t(list.count);
     list.entries[list.count++] = entry;
 }
 
 // Moves the last entry into the hole, the order the search has always read.
 void Position::dropThreat(StateRecord& st, int colour, Square q, int direction) {
     ThreatStore& list = threats[colour];
-    const uint32_t k = threatIndex[colour][q][direction];
+    const uint32_t slot = threatIndexSlot(colour, q, direction);
+    const uint32_t k = threatIndex[slot];
     const uint32_t last = list.count - 1;
-    st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(k), list.entries[k]};
+    const uint32_t colourPlace = uint32_t(colour) << THREAT_PLACE_COLOUR_SHIFT;
+    st.threatWrites[st.threatWriteCount++] = {uint16_t(colourPlace | k), uint16_t(slot), list.entries[k]};
     if (k != last) {
         const ThreatEntry moved = list.entries[last];
-        st.threatWrites[st.threatWriteCount++] = {uint16_t(colour), uint16_t(last), moved};
+        const uint32_t movedSlot = threatIndexSlot(colour, moved & SQUARE_MASK, int(threatDirection(moved)));
+        st.threatWrites[st.threatWriteCount++] = {uint16_t(colourPlace | last), uint16_t(movedSlot), moved};
         list.entries[k] = moved;
-        threatIndex[colour][moved & SQUARE_MASK][threatDirection(moved)] = uint16_t(k);
+        threatIndex[movedSlot] = uint16_t(k);
     }
     list.count = last;
 }

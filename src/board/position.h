@@ -69,12 +69,15 @@ struct ThreatList {
     Entries entries;
 };
 
-// A list position as it was before a stone overwrote it.
+// A list position as it was before a stone overwrote it, and where the index
+// of the entry it held sits, so that undo puts both back without decoding the entry.
 struct ThreatWrite {
-    uint16_t colour;  // colourIndex
-    uint16_t position;
+    uint16_t place;      // colourIndex << THREAT_PLACE_COLOUR_SHIFT | list position
+    uint16_t indexSlot;  // of the old entry in Position::threatIndex
     ThreatEntry old;
 };
+constexpr int THREAT_PLACE_COLOUR_SHIFT = 11;
+static_assert(MAX_THREATS <= 1 << THREAT_PLACE_COLOUR_SHIFT);
 
 // The squares a forbidden-move test examined besides its own (the
 // straight-four points it looked at), when they are few. The test read only
@@ -110,7 +113,7 @@ struct StateRecord {
     // Everything above is copied as one block when a record is pushed; the
     // lists below only up to their counts. The small per-stone arrays come
     // before the long lists of tested squares so that a move touches few pages.
-    uint32_t savedCount;  // entries in changedSquares and savedCodes
+    uint32_t changedCount[2];  // [colourIndex]: entries in changedSquares and savedCodes
     Move deferredMove;
     // The threat lists live in the Position; undo puts back the counts and,
     // latest first, the positions the stone overwrote.
@@ -122,9 +125,11 @@ struct StateRecord {
     PatternEntry savedSlots[MAX_SAVED_SLOTS];
     PatternEntry* savedSlotPlaces[MAX_SAVED_SLOTS];  // where each saved slot goes back
     uint32_t savedSlotCount;
-    // The squares whose SquareCodes the stone recomputed, and their codes before it.
-    Square changedSquares[MAX_CHANGED_SQUARES];
-    uint8_t savedCodes[MAX_CHANGED_SQUARES][2];
+    // Per colour [colourIndex], the squares whose SquareCode of that colour the
+    // stone recomputed, and their codes before it. A code follows its colour's
+    // LineCodes alone, and a stone seldom changes both colours' LineCodes of a square.
+    uint16_t changedSquares[2][MAX_CHANGED_SQUARES];
+    uint8_t savedCodes[2][MAX_CHANGED_SQUARES];
     // The restricted colour's empty squares whose SquareCodes hang on other
     // squares' lines (a combined code of CODE_DOUBLE_THREE or CODE_FOUR_THREE,
     // or CODE_OPEN_FOUR with two threes and at most one four): a stone retests
@@ -225,10 +230,10 @@ private:
     uint32_t emptyRows[32];
     uint8_t squareCodes[PLAYABLE_SQUARES][2];  // [Square][colourIndex]
     // Every empty square's threat entries, per colour, in the order the search
-    // reads them; threatIndex[colourIndex][Square][direction] is where an entry
-    // sits (meaningful only while the entry is listed).
+    // reads them; threatIndex[threatIndexSlot(colourIndex, Square, direction)]
+    // is where an entry sits (meaningful only while the entry is listed).
     ThreatStore threats[2];
-    uint16_t threatIndex[2][PLAYABLE_SQUARES][DIRECTION_COUNT];
+    uint16_t threatIndex[2 * PLAYABLE_SQUARES * DIRECTION_COUNT];
 
 public:
     uint32_t history[HISTORY_CAPACITY];
@@ -255,6 +260,11 @@ private:
     // Pushes a record with the stone's key and places the stone (the side to move stays).
     void playStone(Move move);
     void placeStone(Move move);
+    // Recomputes the SquareCodes of colour index c of the squares listed for it in st.
+    void refreshSquareCodes(StateRecord& st, int c);
+    static uint32_t threatIndexSlot(int colour, Square q, int direction) {
+        return (uint32_t(colour) * PLAYABLE_SQUARES + q) * DIRECTION_COUNT + uint32_t(direction);
+    }
     void addThreat(int colour, Square q, int direction, ThreatEntry entry);
     void dropThreat(StateRecord& st, int colour, Square q, int direction);
 };

@@ -175,7 +175,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                    expected[c].size());
         for (uint32_t k = 0; k < list.count; ++k) {
             const ThreatEntry e = list.entries[k];
-            if (pos.threatIndex[c][e & SQUARE_MASK][threatDirection(e)] != k)
+            if (pos.threatIndex[Position::threatIndexSlot(c, e & SQUARE_MASK, int(threatDirection(e)))] != k)
                 report(diffs, "threat index of colour ", c, " at ", squareName(e & SQUARE_MASK), " direction ",
                        threatDirection(e));
         }

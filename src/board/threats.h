@@ -100,6 +100,15 @@ inline uint32_t opponentComboIndex(const PatternEntry* sl) {
            uint32_t(sl[3] << 4 & 0xF000);
 }
 
+// The SquareCode of colour index c from its four LineCodes, before the
+// forbidden-move test.
+inline uint8_t rawSquareCode(const PatternEntry* sl, int c) {
+    return comboTable[c == 0 ? ownComboIndex(sl) : opponentComboIndex(sl)];
+}
+
+// Whether the restricted colour's code `raw` calls for the forbidden-move test.
+inline bool needsForbiddenTest(uint32_t raw) { return raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR; }
+
 // Both colours' SquareCodes of `s` from the Position's current slots:
 // [colourIndex]. The restricted colour's double threes, double fours and
 // overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
@@ -108,12 +117,12 @@ inline uint32_t opponentComboIndex(const PatternEntry* sl) {
 // when given, receives the squares it examined.
 inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2], TestReach* reach = nullptr) {
     const PatternEntry* sl = pos.slotsOf(s);
-    codes[0] = comboTable[ownComboIndex(sl)];
-    codes[1] = comboTable[opponentComboIndex(sl)];
+    codes[0] = rawSquareCode(sl, 0);
+    codes[1] = rawSquareCode(sl, 1);
     const int r = colourIndex(pos.restrictedColor);
     const uint32_t raw = codes[r];
     bool dependsOnOthers = false;
-    if (raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR) [[unlikely]]
+    if (needsForbiddenTest(raw)) [[unlikely]]
         codes[r] = refineRestricted(pos, s, raw, dependsOnOthers, reach);
     return dependsOnOthers;
 }
