@@ -109,21 +109,26 @@ inline uint8_t rawSquareCode(const PatternEntry* sl, int c) {
 // Whether the restricted colour's code `raw` calls for the forbidden-move test.
 inline bool needsForbiddenTest(uint32_t raw) { return raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR; }
 
-// Both colours' SquareCodes of `s` from the Position's current slots:
-// [colourIndex]. The restricted colour's double threes, double fours and
-// overlines become CODE_FORBIDDEN. Returns whether the restricted colour's
-// code was read off other squares' lines too (the realThrees test), so that
-// it can change while the lines through `s` stay as they are; then `reach`,
-// when given, receives the squares it examined.
+// Colour index c's SquareCode of `s` from the Position's current slots. The
+// restricted colour's double threes, double fours and overlines become
+// CODE_FORBIDDEN; when that test read other squares' lines too (the realThrees
+// test), so that the code can change while the lines through `s` stay as they
+// are, dependsOnOthers becomes true and `reach`, when given, receives the
+// squares it examined.
+inline uint8_t squareCodeOf(const Position& pos, Square s, int c, bool& dependsOnOthers,
+                            TestReach* reach = nullptr) {
+    const uint8_t raw = rawSquareCode(pos.slotsOf(s), c);
+    if (c != colourIndex(pos.restrictedColor) || !needsForbiddenTest(raw)) [[likely]]
+        return raw;
+    return refineRestricted(pos, s, raw, dependsOnOthers, reach);
+}
+
+// Both colours' SquareCodes of `s`: [colourIndex]. Returns whether the
+// restricted colour's code depends on other squares' lines (see squareCodeOf).
 inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2], TestReach* reach = nullptr) {
-    const PatternEntry* sl = pos.slotsOf(s);
-    codes[0] = rawSquareCode(sl, 0);
-    codes[1] = rawSquareCode(sl, 1);
-    const int r = colourIndex(pos.restrictedColor);
-    const uint32_t raw = codes[r];
     bool dependsOnOthers = false;
-    if (needsForbiddenTest(raw)) [[unlikely]]
-        codes[r] = refineRestricted(pos, s, raw, dependsOnOthers, reach);
+    codes[0] = squareCodeOf(pos, s, 0, dependsOnOthers, reach);
+    codes[1] = squareCodeOf(pos, s, 1, dependsOnOthers, reach);
     return dependsOnOthers;
 }
 
