@@ -1,7 +1,5 @@
 #include "board/pattern_table.h"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <mutex>
 #include <stdexcept>
@@ -18,19 +16,11 @@ namespace {
 // [colourIndex(restricted colour)][patternIndex(window)] -> entry number, and
 // [colourIndex(restricted colour)][entry number] -> entry. Both copies number
 // their entries alike: entry n of one copy is the colour mirror of entry n of the other.
-constexpr size_t HUGE_PAGE = size_t(1) << 21;
-alignas(HUGE_PAGE) uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
-alignas(HUGE_PAGE) UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
+// They stay on ordinary pages: each table is shorter than a large page, and
+// large pages measured no faster (lookups hit the second-level cache).
+uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
+UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
 PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
-
-// The lookups land anywhere in the tables: large pages keep them to a few TLB
-// entries, and the first touch of the pages costs less.
-void adviseLargePages() {
-#ifdef MADV_HUGEPAGE
-    madvise(entryNumbers, sizeof entryNumbers, MADV_HUGEPAGE);
-    madvise(updateMaskTable, sizeof updateMaskTable, MADV_HUGEPAGE);
-#endif
-}
 
 // Numbers the distinct entries of the copy where OWN is restricted as they come
 // (open addressing over twice the room, so a probe ends soon).
@@ -216,10 +206,7 @@ void generatePatternTables() {
 }
 
 void initPatternTables() {
-    std::call_once(patternTablesBuilt, [] {
-        adviseLargePages();
-        generatePatternTables();
-    });
+    std::call_once(patternTablesBuilt, [] { generatePatternTables(); });
 }
 
 PatternTable patternTableFor(uint32_t restrictedColor) {
