@@ -199,8 +199,11 @@ void Position::pushRecord(Move deferred) {
     const StateRecord& from = *current;
     StateRecord& to = *(current + 1);
     std::memcpy(&to, &from, RECORD_HEADER_BYTES);
-    std::memcpy(to.forbiddenTested, from.forbiddenTested, from.testedCount * sizeof(uint16_t));
-    std::memcpy(to.testedReach, from.testedReach, from.testedCount * sizeof(TestReach));
+    // Most records have no retests; a library call costs more than the test.
+    if (const uint32_t n = from.testedCount) {
+        std::memcpy(to.forbiddenTested, from.forbiddenTested, n * sizeof(uint16_t));
+        std::memcpy(to.testedReach, from.testedReach, n * sizeof(TestReach));
+    }
     to.changedCount[0] = to.changedCount[1] = 0;
     to.deferredMove = deferred;
     current = &to;
