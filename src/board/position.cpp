@@ -335,13 +335,20 @@ void Position::placeStone(Move move) {
 
 void Position::refreshSquareCodes(StateRecord& st, int c) {
     uint16_t* counts = st.codeCount[c];
-    for (uint32_t k = 0; k < st.changedCount[c]; ++k) {
+    // Read once: for the compiler the code stores below could change them.
+    const uint32_t changedCount = st.changedCount[c];
+    const bool restricted = c == colourIndex(restrictedColor);
+    for (uint32_t k = 0; k < changedCount; ++k) {
         const Square q = st.changedSquares[c][k];
         uint8_t& code = squareCodes[q][c];
         st.savedCodes[c][k] = code;
-        bool dependsOnOthers = false;
-        const uint8_t fresh = squareCodeOf(*this, q, c, dependsOnOthers, &st.testedReach[st.testedCount]);
-        if (dependsOnOthers) st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        // squareCodeOf, with the rare forbidden-move test kept out of the loop's way.
+        uint8_t fresh = rawSquareCode(slots[q], c);
+        if (restricted && needsForbiddenTest(fresh)) [[unlikely]] {
+            bool dependsOnOthers = false;
+            fresh = refineRestricted(*this, q, fresh, dependsOnOthers, &st.testedReach[st.testedCount]);
+            if (dependsOnOthers) st.forbiddenTested[st.testedCount++] = uint16_t(q);
+        }
         --counts[code];
         ++counts[fresh];
         code = fresh;
