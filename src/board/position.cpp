@@ -342,13 +342,9 @@ void Position::refreshSquareCodes(StateRecord& st, int c) {
         const Square q = st.changedSquares[c][k];
         uint8_t& code = squareCodes[q][c];
         st.savedCodes[c][k] = code;
-        // squareCodeOf, with the rare forbidden-move test kept out of the loop's way.
-        uint8_t fresh = rawSquareCode(slots[q], c);
-        if (restricted && needsForbiddenTest(fresh)) [[unlikely]] {
-            bool dependsOnOthers = false;
-            fresh = refineRestricted(*this, q, fresh, dependsOnOthers, &st.testedReach[st.testedCount]);
-            if (dependsOnOthers) st.forbiddenTested[st.testedCount++] = uint16_t(q);
-        }
+        bool dependsOnOthers = false;
+        const uint8_t fresh = squareCodeOf(*this, q, c, restricted, dependsOnOthers, &st.testedReach[st.testedCount]);
+        if (dependsOnOthers) st.forbiddenTested[st.testedCount++] = uint16_t(q);
         --counts[code];
         ++counts[fresh];
         code = fresh;

@@ -109,16 +109,16 @@ inline uint8_t rawSquareCode(const PatternEntry* sl, int c) {
 // Whether the restricted colour's code `raw` calls for the forbidden-move test.
 inline bool needsForbiddenTest(uint32_t raw) { return raw >= CODE_DOUBLE_THREE && raw <= CODE_OPEN_FOUR; }
 
-// Colour index c's SquareCode of `s` from the Position's current slots. The
-// restricted colour's double threes, double fours and overlines become
-// CODE_FORBIDDEN; when that test read other squares' lines too (the realThrees
-// test), so that the code can change while the lines through `s` stay as they
-// are, dependsOnOthers becomes true and `reach`, when given, receives the
-// squares it examined.
-inline uint8_t squareCodeOf(const Position& pos, Square s, int c, bool& dependsOnOthers,
+// Colour index c's SquareCode of `s` from the Position's current slots;
+// `restricted` tells whether c is the restricted colour. That colour's double
+// threes, double fours and overlines become CODE_FORBIDDEN; when that test read
+// other squares' lines too (the realThrees test), so that the code can change
+// while the lines through `s` stay as they are, dependsOnOthers becomes true and
+// `reach`, when given, receives the squares it examined.
+inline uint8_t squareCodeOf(const Position& pos, Square s, int c, bool restricted, bool& dependsOnOthers,
                             TestReach* reach = nullptr) {
     const uint8_t raw = rawSquareCode(pos.slotsOf(s), c);
-    if (c != colourIndex(pos.restrictedColor) || !needsForbiddenTest(raw)) [[likely]]
+    if (!restricted || !needsForbiddenTest(raw)) [[likely]]
         return raw;
     return refineRestricted(pos, s, raw, dependsOnOthers, reach);
 }
@@ -127,8 +127,9 @@ inline uint8_t squareCodeOf(const Position& pos, Square s, int c, bool& dependsO
 // restricted colour's code depends on other squares' lines (see squareCodeOf).
 inline bool computeSquareCodes(const Position& pos, Square s, uint8_t codes[2], TestReach* reach = nullptr) {
     bool dependsOnOthers = false;
-    codes[0] = squareCodeOf(pos, s, 0, dependsOnOthers, reach);
-    codes[1] = squareCodeOf(pos, s, 1, dependsOnOthers, reach);
+    const int r = colourIndex(pos.restrictedColor);
+    codes[0] = squareCodeOf(pos, s, 0, r == 0, dependsOnOthers, reach);
+    codes[1] = squareCodeOf(pos, s, 1, r == 1, dependsOnOthers, reach);
     return dependsOnOthers;
 }
 
