@@ -91,6 +91,7 @@ void Position::clearBoard() {
     nodes = 0;
     ownToMove = 1;
     current = states;
+    replayTop = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
     threats[0].count = 0;
@@ -207,11 +208,15 @@ void Position::pushRecord(Move deferred) {
     to.changedCount[0] = to.changedCount[1] = 0;
     to.deferredMove = deferred;
     current = &to;
+    replayTop = current;
 }
 
 void Position::doMove(Move move) {
     ++nodes;
-    playStone(move);
+    if (move == replayMove())
+        replayStone();
+    else
+        playStone(move);
     ownToMove = colourOf(move) == OWN ? 0 : 1;
 }
 
@@ -354,10 +359,27 @@ void Position::refreshSquareCodes(StateRecord& st, int c) {
 void Position::undoMove(Move move) {
     StateRecord& st = *current;
     ownToMove ^= 1;
-    if (st.deferredMove != 0) {
-        --current;
-        return;
-    }
+    if (st.deferredMove == 0) takeBackStone<false>(st, move);
+    --current;
+    replayTop = current;
+}
+
+void Position::undoMoveForReplay(Move move) {
+    assert(current->deferredMove == 0);
+    ownToMove ^= 1;
+    takeBackStone<true>(*current, move);
+    replayTop = std::max(replayTop, current);
+    --current;
+}
+
+template <bool KeepForReplay>
+void Position::takeBackStone(StateRecord& st, Move move) {
+    auto putBack = [](auto& place, auto& saved) {
+        if constexpr (KeepForReplay)
+            std::swap(place, saved);
+        else
+            place = saved;
+    };
     const Square s = move & SQUARE_MASK;
     board[s] = 0;
     emptyRows[xOf(s)] |= 1u << yOf(s);
@@ -365,19 +387,64 @@ void Position::undoMove(Move move) {
         const SquareLink link = links[s][d];
         link.line->word &= cellMasks[link.index].clear;
     }
-    for (uint32_t k = 0; k < st.savedSlotCount; ++k) *st.savedSlotPlaces[k] = st.savedSlots[k];
+    for (uint32_t k = 0; k < st.savedSlotCount; ++k) putBack(*st.savedSlotPlaces[k], st.savedSlots[k]);
     --moveCount;
+    if constexpr (KeepForReplay) {
+        st.threatCountsAfter[0] = uint16_t(threats[0].count);
+        st.threatCountsAfter[1] = uint16_t(threats[1].count);
+    }
     threats[0].count = st.threatCounts[0];
     threats[1].count = st.threatCounts[1];
     for (uint32_t k = st.threatWriteCount; k-- > 0;) {
-        const ThreatWrite& w = st.threatWrites[k];
+        ThreatWrite& w = st.threatWrites[k];
         const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
-        threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position] = w.old;
+        putBack(threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position], w.old);
         threatIndex[w.indexSlot] = uint16_t(position);
     }
     for (int c = 0; c < 2; ++c)
-        for (uint32_t k = 0; k < st.changedCount[c]; ++k) squareCodes[st.changedSquares[c][k]][c] = st.savedCodes[c][k];
-    --current;
+        for (uint32_t k = 0; k < st.changedCount[c]; ++k) putBack(squareCodes[st.changedSquares[c][k]][c], st.savedCodes[c][k]);
+}
+
+// Every swap of takeBackStone<true> again, in the opposite order, so that each
+// place and each saved value is as the stone left it. The threat index is not
+// saved: the entries the stone wrote, at the list positions it recorded and
+// past the old end of the list, get theirs from where they sit. Taking the
+// stone back pointed the index at the entries it overwrote, and taking back an
+// earlier stone of the chain may have pointed it at where that stone dropped
+// an entry that this one listed again past the end.
+void Position::replayStone() {
+    StateRecord& st = *++current;
+    const Move move = history[moveCount++];
+    const Square s = move & SQUARE_MASK;
+    const uint32_t colour = colourOf(move);
+    board[s] = colour;
+    emptyRows[xOf(s)] &= ~(1u << yOf(s));
+    for (int d = 0; d < DIRECTION_COUNT; ++d) {
+        const SquareLink link = links[s][d];
+        link.line->word |= cellMasks[link.index].value[cellCode(colour)];
+    }
+    for (uint32_t k = 0; k < st.savedSlotCount; ++k) std::swap(*st.savedSlotPlaces[k], st.savedSlots[k]);
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t k = 0; k < st.changedCount[c]; ++k) std::swap(squareCodes[st.changedSquares[c][k]][c], st.savedCodes[c][k]);
+    auto indexAt = [this](int c, uint32_t position) {
+        const ThreatEntry e = threats[c].entries[position];
+        threatIndex[threatIndexSlot(c, e & SQUARE_MASK, int(threatDirection(e)))] = uint16_t(position);
+    };
+    for (uint32_t k = 0; k < st.threatWriteCount; ++k) {
+        ThreatWrite& w = st.threatWrites[k];
+        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
+        std::swap(threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position], w.old);
+    }
+    for (int c = 0; c < 2; ++c) threats[c].count = st.threatCountsAfter[c];
+    for (uint32_t k = 0; k < st.threatWriteCount; ++k) {
+        const ThreatWrite& w = st.threatWrites[k];
+        const int c = w.place >> THREAT_PLACE_COLOUR_SHIFT;
+        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
+        if (position < threats[c].count) indexAt(c, position);
+    }
+    for (int c = 0; c < 2; ++c)
+        for (uint32_t p = st.threatCounts[c]; p < threats[c].count; ++p) indexAt(c, p);
+    st.deferredMove = 0;
 }
 
 void Position::addThreat(int colour, Square q, int direction, ThreatEntry entry) {
@@ -413,11 +480,13 @@ void Position::doNullMove() {
 
 void Position::undoNullMove() {
     --current;
+    replayTop = current;
     ownToMove ^= 1;
 }
 
 void Position::pushDeferredMove(Move move) {
     assert(current->deferredMove == 0);
+    if (move != replayMove()) replayTop = current;
     StateRecord& next = *(current + 1);
     next.key = current->key ^ stoneKey(move);
     next.deferredMove = move;
@@ -429,6 +498,12 @@ void Position::pushDeferredMove(Move move) {
 void Position::applyDeferredMove() {
     const Move move = current->deferredMove;
     if (move == 0) return;
+    // pushDeferredMove kept the record above replayable only for this move.
+    if (replayTop >= current) {
+        --current;
+        replayStone();
+        return;
+    }
     const uint64_t key = current->key;
     --current;
     pushRecord(move);
@@ -472,6 +547,7 @@ void Position::rebuild(bool swapColours) {
 }
 
 void Position::refreshArea() {
+    replayTop = current;  // the records above grew their areas from the old one
     if (moveCount == 0) return;
     const Square centre = centreSquare();
     uint32_t minX = xOf(centre), maxX = minX, minY = yOf(centre), maxY = minY;

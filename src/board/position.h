@@ -118,6 +118,7 @@ struct StateRecord {
     // The threat lists live in the Position; undo puts back the counts and,
     // latest first, the positions the stone overwrote.
     uint16_t threatCounts[2];
+    uint16_t threatCountsAfter[2];  // the stone's own, kept by undoMoveForReplay
     uint32_t threatWriteCount;
     ThreatWrite threatWrites[MAX_THREAT_WRITES];
     // The slots the stone overwrote, in the order of the stone's own slot and
@@ -156,6 +157,15 @@ public:
     void doMove(Move move);
     // Takes back the last move, passed again with the same value.
     void undoMove(Move move);
+    // Takes back the last move, a placed stone, and keeps what placing it
+    // wrote: when the next stones played (by doMove or applyDeferredMove) are
+    // the ones taken back this way, latest first, each is put back by swapping
+    // instead of being placed again. The threat check plays a forced reply
+    // and takes it back, and the search then often plays that same reply.
+    void undoMoveForReplay(Move move);
+    // The move whose stone, kept by undoMoveForReplay, doMove would put back
+    // now rather than place, or 0.
+    Move replayMove() const { return replayTop > current ? history[moveCount] : 0; }
     void doNullMove();
     void undoNullMove();
     // Records a move (key and side) without placing it; undoMove takes it back
@@ -218,6 +228,11 @@ public:
     uint32_t restrictedColor = OWN;
 
 private:
+    // Records above current up to this one hold stones that undoMoveForReplay
+    // took back, for the moves history[moveCount], history[moveCount + 1], ...
+    // Anything else that pushes or pops a record, or changes the one below,
+    // lowers it to current.
+    StateRecord* replayTop = nullptr;
     PatternTable patterns;  // table copy of restrictedColor
     const UpdateMask* masks = nullptr;
 
@@ -260,6 +275,12 @@ private:
     // Pushes a record with the stone's key and places the stone (the side to move stays).
     void playStone(Move move);
     void placeStone(Move move);
+    // Puts back the stone on the record above current, kept by undoMoveForReplay.
+    void replayStone();
+    // Takes back the stone of the current record; KeepForReplay swaps the saved
+    // slots, codes and list entries with the stone's instead of overwriting them.
+    template <bool KeepForReplay>
+    void takeBackStone(StateRecord& st, Move move);
     // Recomputes the SquareCodes of colour index c of the squares listed for it in st.
     void refreshSquareCodes(StateRecord& st, int c);
     static uint32_t threatIndexSlot(int colour, Square q, int direction) {

@@ -106,12 +106,13 @@ bool trap(const Position& pos) {
 
 namespace {
 
-// Plays `square` for the side to move, asks the opponent's threatCheck, takes it back.
+// Plays `square` for the side to move, asks the opponent's threatCheck, takes
+// it back. The search often plays the same forced reply next: keep it for that.
 int replyValue(Position& pos, Square square) {
     const Move move = square | pos.sideToMove();
     pos.doMove(move);
     const int v = threatCheck(pos);
-    pos.undoMove(move);
+    pos.undoMoveForReplay(move);
     return v;
 }
 

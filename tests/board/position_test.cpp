@@ -114,6 +114,117 @@ TEST(Position, DeferredMoveUndoneWithoutApplying) {
     EXPECT_CONSISTENT(*pos);
 }
 
+// A stone taken back with undoMoveForReplay comes back, by doMove or as an
+// applied deferred move, equal to a placed one; a chain of them comes back in
+// order; anything else played or pushed first drops the chain.
+TEST(Position, StonesKeptForReplayComeBackOnlyAsTheyWere) {
+    const Move opening[] = {squareOf(7, 7) | OWN, squareOf(8, 8) | OPPONENT, squareOf(7, 8) | OWN,
+                            squareOf(8, 7) | OPPONENT, squareOf(7, 9) | OWN, squareOf(6, 6) | OPPONENT};
+    const Move a = squareOf(7, 6) | OWN;       // an open four for OWN
+    const Move b = squareOf(7, 5) | OPPONENT;  // blocks one end
+    const Move other = squareOf(9, 9) | OPPONENT;
+    auto setUp = [&] {
+        auto pos = freshPosition(15, 15);
+        for (Move m : opening) pos->doMove(m);
+        pos->doMove(a);
+        pos->doMove(b);
+        pos->undoMoveForReplay(b);
+        pos->undoMoveForReplay(a);
+        return pos;
+    };
+    auto played = freshPosition(15, 15);
+    for (Move m : opening) played->doMove(m);
+    EXPECT_EQ(joined(comparePositions(*setUp(), *played)), "");
+    played->doMove(a);
+    played->doMove(b);
+
+    auto pos = setUp();
+    EXPECT_EQ(pos->replayMove(), a);
+    pos->doMove(a);
+    EXPECT_EQ(pos->replayMove(), b);
+    pos->pushDeferredMove(b);
+    pos->applyDeferredMove();
+    EXPECT_EQ(pos->replayMove(), 0u);
+    EXPECT_EQ(joined(comparePositions(*pos, *played)), "");
+    EXPECT_CONSISTENT(*pos);
+    // Taken back for good, the replayed stones leave the opening as it was.
+    pos->undoMove(b);
+    pos->undoMove(a);
+    played->undoMove(b);
+    played->undoMove(a);
+    EXPECT_EQ(joined(comparePositions(*pos, *played)), "");
+
+    struct Interruption {
+        const char* name;
+        void (*run)(Position&, Move other);
+    };
+    const Interruption interruptions[] = {
+        {"another stone", [](Position& p, Move m) { p.doMove(m); p.undoMove(m); }},
+        {"another deferred move", [](Position& p, Move m) { p.pushDeferredMove(m); p.applyDeferredMove(); p.undoMove(m); }},
+        {"a pass", [](Position& p, Move) { p.doNullMove(); p.undoNullMove(); }},
+        {"a wider area", [](Position& p, Move) { p.refreshArea(); }},
+    };
+    for (const Interruption& interruption : interruptions) {
+        SCOPED_TRACE(interruption.name);
+        auto interrupted = setUp();
+        interruption.run(*interrupted, other);
+        EXPECT_EQ(interrupted->replayMove(), 0u);
+        interrupted->doMove(a);
+        interrupted->doMove(b);
+        EXPECT_CONSISTENT(*interrupted);
+    }
+    // The same stones in another order are not the kept chain either.
+    auto swapped = setUp();
+    swapped->doMove(squareOf(7, 5) | OWN);
+    EXPECT_EQ(swapped->replayMove(), 0u);
+    EXPECT_CONSISTENT(*swapped);
+}
+
+// Every pair of stones near a mid-game, taken back as a chain and played
+// again, gives a consistent Position. Here some second stones list again, past
+// the list's old end, a threat entry that the first stone had dropped.
+TEST(Position, EveryReplayedPairMatchesThePlacedOne) {
+    auto pos = positionFromDiagram({
+        "...............",
+        "...............",
+        "...............",
+        ".......o...o...",
+        "....x.x........",
+        "........oo.....",
+        "...o.x....xo...",
+        "....o.x........",
+        "...x....x.ox...",
+        "........ox.....",
+        "....xx.........",
+        "...o...........",
+        "...............",
+        "...............",
+        "..............."},
+                                   OPPONENT, false);
+    std::vector<Square> near;
+    for (uint32_t x = 2; x <= 11; ++x)
+        for (uint32_t y = 2; y <= 11; ++y)
+            if (pos->isEmpty(squareOf(x, y))) near.push_back(squareOf(x, y));
+    int mismatches = 0;
+    for (Square first : near)
+        for (Square second : near) {
+            if (second == first) continue;
+            const Move a = first | pos->sideToMove();
+            const Move b = second | otherColour(pos->sideToMove());
+            pos->doMove(a);
+            pos->doMove(b);
+            pos->undoMoveForReplay(b);
+            pos->undoMoveForReplay(a);
+            pos->doMove(a);
+            pos->doMove(b);
+            mismatches += !verifyPosition(*pos).empty();
+            pos->undoMove(b);
+            pos->undoMove(a);
+        }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_CONSISTENT(*pos);
+}
+
 TEST(Position, RebuildExchangesColoursAndRestrictedSide) {
     auto pos = positionFromDiagram({".......",
                                     ".xxo...",
@@ -254,15 +365,43 @@ TEST_P(RandomGames, IncrementalStateMatchesRebuild) {
             }
         return squares;
     };
-    auto undoTop = [&] {
+    // Some stones are taken back for replay and some of those played again,
+    // as the threat check and the search do.
+    int replays = 0;
+    auto undoTop = [&](bool keepForReplay) {
         const Step step = stack.back();
         stack.pop_back();
         if (step.kind == PASS) {
             pos->undoNullMove();
             --passes;
         } else {
-            pos->undoMove(step.move);
+            if (keepForReplay && step.applied)
+                pos->undoMoveForReplay(step.move);
+            else
+                pos->undoMove(step.move);
             stoneKeys ^= stoneKey(step.move);
+        }
+    };
+
+    // A chain of up to n stones taken back for replay and played again, the
+    // way nested forced replies come back.
+    auto replayChain = [&](int n) {
+        std::vector<Step> taken;
+        while (int(taken.size()) < n && !stack.empty() && stack.back().kind != PASS && stack.back().applied) {
+            taken.push_back(stack.back());
+            undoTop(true);
+        }
+        for (auto step = taken.rbegin(); step != taken.rend(); ++step) {
+            EXPECT_EQ(pos->replayMove(), step->move);
+            if (step->kind == STONE) {
+                pos->doMove(step->move);
+            } else {
+                pos->pushDeferredMove(step->move);
+                pos->applyDeferredMove();
+            }
+            stack.push_back(*step);
+            stoneKeys ^= stoneKey(step->move);
+            ++replays;
         }
     };
 
@@ -275,7 +414,10 @@ TEST_P(RandomGames, IncrementalStateMatchesRebuild) {
             pos->applyDeferredMove();
             stack.back().applied = true;
         } else if (!stack.empty() && (full || pendingTop || roll < 38)) {
-            undoTop();
+            if (roll < 6 && !full && !pendingTop)
+                replayChain(2 + roll % 3);
+            else
+                undoTop(roll % 2 == 0);
         } else if (roll < 46 && (stack.empty() || stack.back().kind != PASS)) {
             pos->doNullMove();
             stack.push_back({PASS, 0, false});
@@ -283,7 +425,11 @@ TEST_P(RandomGames, IncrementalStateMatchesRebuild) {
         } else {
             std::vector<Square> squares = emptySquares(rng() % 8 != 0);
             if (squares.empty()) squares = emptySquares(false);
-            const Move move = squares[rng() % squares.size()] | pos->sideToMove();
+            Move move = squares[rng() % squares.size()] | pos->sideToMove();
+            if (pos->replayMove() != 0 && rng() % 4 != 0) {
+                move = pos->replayMove();
+                ++replays;
+            }
             stoneKeys ^= stoneKey(move);
             if (roll < 60) {
                 pos->pushDeferredMove(move);
@@ -300,7 +446,8 @@ TEST_P(RandomGames, IncrementalStateMatchesRebuild) {
         ASSERT_EQ(pos->count(otherColour(g.restricted), CODE_FORBIDDEN), 0u);
     }
     EXPECT_GT(maxDepth, int(g.xSize * g.ySize) / 2);  // the games reach crowded boards
-    while (!stack.empty()) undoTop();
+    EXPECT_GT(replays, g.steps / 50);
+    while (!stack.empty()) undoTop(false);
     auto fresh = freshPosition(g.xSize, g.ySize, g.restricted);
     EXPECT_EQ(joined(comparePositions(*pos, *fresh)), "");
 }
