@@ -397,9 +397,8 @@ void Position::takeBackStone(StateRecord& st, Move move) {
     threats[1].count = st.threatCounts[1];
     for (uint32_t k = st.threatWriteCount; k-- > 0;) {
         ThreatWrite& w = st.threatWrites[k];
-        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
-        putBack(threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position], w.old);
-        threatIndex[w.indexSlot] = uint16_t(position);
+        putBack(threats[w.colour()].entries[w.position()], w.old);
+        threatIndex[w.indexSlot] = uint16_t(w.position());
     }
     for (int c = 0; c < 2; ++c)
         for (uint32_t k = 0; k < st.changedCount[c]; ++k) putBack(squareCodes[st.changedSquares[c][k]][c], st.savedCodes[c][k]);
@@ -426,24 +425,21 @@ void Position::replayStone() {
     for (uint32_t k = 0; k < st.savedSlotCount; ++k) std::swap(*st.savedSlotPlaces[k], st.savedSlots[k]);
     for (int c = 0; c < 2; ++c)
         for (uint32_t k = 0; k < st.changedCount[c]; ++k) std::swap(squareCodes[st.changedSquares[c][k]][c], st.savedCodes[c][k]);
-    auto indexAt = [this](int c, uint32_t position) {
+    auto pointIndexAt = [this](int c, uint32_t position) {
         const ThreatEntry e = threats[c].entries[position];
         threatIndex[threatIndexSlot(c, e & SQUARE_MASK, int(threatDirection(e)))] = uint16_t(position);
     };
     for (uint32_t k = 0; k < st.threatWriteCount; ++k) {
         ThreatWrite& w = st.threatWrites[k];
-        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
-        std::swap(threats[w.place >> THREAT_PLACE_COLOUR_SHIFT].entries[position], w.old);
+        std::swap(threats[w.colour()].entries[w.position()], w.old);
     }
     for (int c = 0; c < 2; ++c) threats[c].count = st.threatCountsAfter[c];
     for (uint32_t k = 0; k < st.threatWriteCount; ++k) {
         const ThreatWrite& w = st.threatWrites[k];
-        const int c = w.place >> THREAT_PLACE_COLOUR_SHIFT;
-        const uint32_t position = w.place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1);
-        if (position < threats[c].count) indexAt(c, position);
+        if (w.position() < threats[w.colour()].count) pointIndexAt(w.colour(), w.position());
     }
     for (int c = 0; c < 2; ++c)
-        for (uint32_t p = st.threatCounts[c]; p < threats[c].count; ++p) indexAt(c, p);
+        for (uint32_t p = st.threatCounts[c]; p < threats[c].count; ++p) pointIndexAt(c, p);
     st.deferredMove = 0;
 }
 

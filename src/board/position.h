@@ -69,15 +69,18 @@ struct ThreatList {
     Entries entries;
 };
 
+constexpr int THREAT_PLACE_COLOUR_SHIFT = 11;
+static_assert(MAX_THREATS <= 1 << THREAT_PLACE_COLOUR_SHIFT);
+
 // A list position as it was before a stone overwrote it, and where the index
 // of the entry it held sits, so that undo puts both back without decoding the entry.
 struct ThreatWrite {
     uint16_t place;      // colourIndex << THREAT_PLACE_COLOUR_SHIFT | list position
     uint16_t indexSlot;  // of the old entry in Position::threatIndex
     ThreatEntry old;
+    int colour() const { return place >> THREAT_PLACE_COLOUR_SHIFT; }
+    uint32_t position() const { return place & ((1u << THREAT_PLACE_COLOUR_SHIFT) - 1); }
 };
-constexpr int THREAT_PLACE_COLOUR_SHIFT = 11;
-static_assert(MAX_THREATS <= 1 << THREAT_PLACE_COLOUR_SHIFT);
 
 // The squares a forbidden-move test examined besides its own (the
 // straight-four points it looked at), when they are few. The test read only
