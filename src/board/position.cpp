@@ -365,10 +365,11 @@ void Position::undoMove(Move move) {
 }
 
 void Position::undoMoveForReplay(Move move) {
-    assert(current->deferredMove == 0);
+    // A placed or replayed stone's record is never above replayTop, so the
+    // chain now starts with this stone and goes on with what was kept above it.
+    assert(current->deferredMove == 0 && replayTop >= current);
     ownToMove ^= 1;
     takeBackStone<true>(*current, move);
-    replayTop = std::max(replayTop, current);
     --current;
 }
 
