@@ -222,7 +222,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         // Search the move.
         transpositionTable.prefetch(pos.key() ^ stoneKey(m));
         ss->currentMove = m;
-        ss->pairHistoryRow = stats.pairHistory[moveIndex(m)];
+        ss->pairHistoryRow = stats.pairHistoryRowOf(m);
         pos.doMove(m & PLAIN_MOVE_MASK);
 
         int value = -SCORE_INFINITE;

@@ -31,11 +31,23 @@ constexpr int STACK_SENTINELS = 7;
 
 // Move-ordering statistics owned by one search thread (about 8 MB: allocate on the heap).
 struct SearchStatistics {
-    int16_t historyTable[MOVE_INDEX_COUNT];
-    Move replyTable[MOVE_INDEX_COUNT];   // the move that refuted a move, by the refuted move's index
-    int16_t pairHistory[MOVE_INDEX_COUNT][MOVE_INDEX_COUNT];  // [earlier move][later move]
+    int16_t historyTable[MOVE_INDEX_COUNT] = {};
+    Move replyTable[MOVE_INDEX_COUNT] = {};  // the move that refuted a move, by the refuted move's index
+
+    // Empties every table. A search reaches a few hundred of the pair-history
+    // rows, so only the rows handed out since the last clear are written over.
     void clear();
-    int16_t* pairHistoryRowOf(Move m) { return pairHistory[moveIndex(m)]; }
+    // Pair history after `m`: [later move]. A row is written only through a
+    // pointer this returned since the last clear.
+    int16_t* pairHistoryRowOf(Move m) {
+        const uint32_t i = moveIndex(m);
+        handedOutRows[i / 64] |= uint64_t(1) << (i % 64);
+        return pairHistory[i];
+    }
+
+private:
+    int16_t pairHistory[MOVE_INDEX_COUNT][MOVE_INDEX_COUNT] = {};  // [earlier move][later move]
+    uint64_t handedOutRows[MOVE_INDEX_COUNT / 64] = {};
 };
 
 }  // namespace vostrel

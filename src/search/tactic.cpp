@@ -107,7 +107,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         // The child applies the move only if the table does not answer it first.
         transpositionTable.prefetch(key ^ stoneKey(m));
         ss->currentMove = m;
-        ss->pairHistoryRow = thread.statistics->pairHistory[moveIndex(m)];
+        ss->pairHistoryRow = thread.statistics->pairHistoryRowOf(m);
         pos.pushDeferredMove(m & PLAIN_MOVE_MASK);
         ++searchedMoves;
         if constexpr (PvNode) {

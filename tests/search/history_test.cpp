@@ -1,6 +1,8 @@
 // Updates of the history, pair-history and reply tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "search/history.h"
@@ -50,10 +52,15 @@ protected:
         stats = std::make_unique<SearchStatistics>();
         stats->clear();
         // Earlier moves 1..7 plies back; the one 3 plies back was a null move.
+        for (int back = 1; back <= STACK_SENTINELS; ++back)
+            ss()[-back].currentMove = back == 3 ? NULL_MOVE : Move(100 + back) | (back % 2 ? OPPONENT : OWN);
+        handOutStackRows();
+    }
+    // As a search does after each clear: the stack's rows are fetched again.
+    void handOutStackRows() {
         for (int back = 1; back <= STACK_SENTINELS; ++back) {
             SearchStackEntry& e = ss()[-back];
-            e.currentMove = back == 3 ? NULL_MOVE : Move(100 + back) | (back % 2 ? OPPONENT : OWN);
-            e.pairHistoryRow = back == 3 ? nullptr : stats->pairHistoryRowOf(e.currentMove);
+            e.pairHistoryRow = e.currentMove == NULL_MOVE ? nullptr : stats->pairHistoryRowOf(e.currentMove);
         }
     }
     int16_t rowEntry(int back, Move m) { return stats->pairHistoryRowOf(ss()[-back].currentMove)[moveIndex(m)]; }
@@ -102,6 +109,29 @@ TEST_F(StatisticsUpdate, RewardBestMove) {
     EXPECT_EQ(stats->historyTable[moveIndex(squareOf(5, 5))], 640);
     EXPECT_EQ(stats->replyTable[moveIndex(NULL_MOVE)], NO_MOVE);
     EXPECT_EQ(rowEntry(2, squareOf(5, 5)), 0);
+}
+
+// clear() writes over only the rows handed out since the last clear: every
+// table must still read zero after it, round after round.
+TEST_F(StatisticsUpdate, ClearEmptiesEveryRowWrittenSinceTheLastClear) {
+    const Move early = squareOf(2, 3) | OWN, late = squareOf(14, 14) | OPPONENT;
+    const Move written[][2] = {{early, late}, {late, early}, {squareOf(0, 0) | OWN, squareOf(19, 19) | OPPONENT}};
+    for (const auto& pair : written) {
+        stats->pairHistoryRowOf(pair[0])[moveIndex(pair[1])] = 77;
+        stats->pairHistoryRowOf(pair[1])[MOVE_INDEX_COUNT - 1] = -5;
+        stats->historyTable[moveIndex(pair[0])] = 9;
+        stats->replyTable[moveIndex(pair[1])] = pair[0];
+        handOutStackRows();
+        adjustPairHistory(ss(), pair[1], 10);
+        stats->clear();
+        for (uint32_t row = 0; row < MOVE_INDEX_COUNT; ++row) {
+            const int16_t* entries = stats->pairHistoryRowOf(Move(row));
+            ASSERT_TRUE(std::all_of(entries, entries + MOVE_INDEX_COUNT, [](int16_t e) { return e == 0; })) << row;
+        }
+        EXPECT_TRUE(std::all_of(std::begin(stats->historyTable), std::end(stats->historyTable), [](int16_t e) { return e == 0; }));
+        EXPECT_TRUE(std::all_of(std::begin(stats->replyTable), std::end(stats->replyTable), [](Move m) { return m == 0; }));
+        stats->clear();  // forgets the rows the check above handed out
+    }
 }
 
 }  // namespace
