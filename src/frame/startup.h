@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 
 namespace vostrel {
 

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <thread>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 #include "protocol/text.h"
 
 namespace vostrel {

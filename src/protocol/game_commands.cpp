@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 #include "protocol/game_moves.h"
 #include "protocol/handlers.h"
 #include "protocol/reply.h"

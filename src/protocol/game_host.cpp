@@ -3,7 +3,7 @@
 #include <mutex>
 #include <string>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/game.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 
 namespace vostrel {
 

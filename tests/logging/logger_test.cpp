@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "frame/logger.h"
+#include "logging/logger.h"
 #include "support/engine_process.h"
 
 using namespace vostrel;

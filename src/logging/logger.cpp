@@ -1,4 +1,4 @@
-#include "frame/logger.h"
+#include "logging/logger.h"
 
 #include <fcntl.h>
 #include <unistd.h>
