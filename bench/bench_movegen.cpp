@@ -8,7 +8,7 @@
 #include "board/position.h"
 #include "movegen/generators.h"
 #include "movegen/selector.h"
-#include "search/search_stack.h"
+#include "movegen/move_statistics.h"
 
 using namespace vostrel;
 
@@ -26,7 +26,7 @@ constexpr Square MID_GAME[][2] = {
 struct MidGameNode {
     std::unique_ptr<Position> pos = std::make_unique<Position>();
     std::unique_ptr<SearchStatistics> stats = std::make_unique<SearchStatistics>();
-    SearchStackEntry stack[STACK_SENTINELS + 1] = {};
+    PairHistoryRows rows;
 
     MidGameNode() {
         initPatternTables();
@@ -38,19 +38,18 @@ struct MidGameNode {
             colour = otherColour(colour);
         }
         // History values as a search would leave them: random, within range,
-        // with pair-history rows at every earlier ply.
+        // with pair-history rows after each move the selector reads.
         stats->clear();
         std::mt19937 rng(7);
         std::uniform_int_distribution<int> value(-10000, 10000);
         for (int16_t& h : stats->historyTable) h = int16_t(value(rng));
-        for (int back = 1; back <= 6; ++back) {
-            const Move earlier = pos->history[pos->moveCount - size_t(back)];
-            int16_t* row = stats->pairHistoryRowOf(earlier);
+        const auto randomRowAfter = [&](size_t pliesBack) {
+            int16_t* row = stats->pairHistoryRowOf(pos->history[pos->moveCount - pliesBack]);
             for (int i = 0; i < MOVE_INDEX_COUNT; ++i) row[i] = int16_t(value(rng));
-            stack[STACK_SENTINELS - back].pairHistoryRow = row;
-        }
+            return row;
+        };
+        rows = {randomRowAfter(1), randomRowAfter(2), randomRowAfter(4), randomRowAfter(6)};
     }
-    SearchStackEntry* ss() { return stack + STACK_SENTINELS; }
 };
 
 MidGameNode& node() {
@@ -64,7 +63,7 @@ void BM_SelectAllMoves(benchmark::State& state) {
     const Move killer = squareOf(10, 8) | OWN, counter = squareOf(3, 3) | OWN;
     int64_t moves = 0;
     for (auto _ : state) {
-        MoveSelector selector(*n.pos, n.ss(), n.stats.get(), NO_MOVE, killer, counter,
+        MoveSelector selector(*n.pos, n.rows, n.stats.get(), NO_MOVE, killer, counter,
                               MoveSelector::Sequence::Main);
         while (const Move m = selector.nextMove(false)) {
             benchmark::DoNotOptimize(m);
@@ -79,7 +78,7 @@ BENCHMARK(BM_SelectAllMoves);
 void BM_SelectFirstMove(benchmark::State& state) {
     MidGameNode& n = node();
     for (auto _ : state) {
-        MoveSelector selector(*n.pos, n.ss(), n.stats.get(), NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
+        MoveSelector selector(*n.pos, n.rows, n.stats.get(), NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
         benchmark::DoNotOptimize(selector.nextMove(false));
     }
 }

@@ -29,11 +29,10 @@ bool attackMovesSuffice(const Position& pos) {
     return mine != 0 && std::bit_width(mine) > std::bit_width(theirsAlone);
 }
 
-MoveSelector::MoveSelector(const Position& position, const SearchStackEntry* stack,
-                           const SearchStatistics* statistics, Move table, Move killerMove, Move counter,
-                           Sequence sequence)
+MoveSelector::MoveSelector(const Position& position, PairHistoryRows pairRows, const SearchStatistics* statistics,
+                           Move table, Move killerMove, Move counter, Sequence sequence)
     : pos(position),
-      ss(stack),
+      rows(pairRows),
       stats(statistics),
       counterMove(counter),
       tableMove(playable(table) ? table : NO_MOVE),
@@ -68,16 +67,10 @@ void MoveSelector::startList(ScoredMove* newEnd) {
     current = buffer;
     end = newEnd;
     const int16_t* h = stats ? stats->historyTable : ZERO_ROW;
-    const int16_t* c1 = ZERO_ROW;
-    const int16_t* c2 = ZERO_ROW;
-    const int16_t* c4 = ZERO_ROW;
-    const int16_t* c6 = ZERO_ROW;
-    if (ss) {
-        c1 = rowOrZero((ss - 1)->pairHistoryRow);
-        c2 = rowOrZero((ss - 2)->pairHistoryRow);
-        c4 = rowOrZero((ss - 4)->pairHistoryRow);
-        c6 = rowOrZero((ss - 6)->pairHistoryRow);
-    }
+    const int16_t* c1 = rowOrZero(rows.back1);
+    const int16_t* c2 = rowOrZero(rows.back2);
+    const int16_t* c4 = rowOrZero(rows.back4);
+    const int16_t* c6 = rowOrZero(rows.back6);
     const int32_t* bonus = pos.bonus;
     for (ScoredMove* p = buffer; p < end; ++p) {
         const uint32_t i = moveIndex(p->move);

@@ -5,8 +5,8 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "movegen/move_statistics.h"
 #include "movegen/scored_move.h"
-#include "search/search_stack.h"
 
 namespace vostrel {
 
@@ -22,10 +22,10 @@ public:
         Defence,  // table move, defence moves
     };
 
-    // ss may be null (no pair-history rows); otherwise it needs STACK_SENTINELS
-    // entries before the root. stats may be null (no history). A table, killer or
-    // counter move whose square is off the board or occupied is never returned.
-    MoveSelector(const Position& pos, const SearchStackEntry* ss, const SearchStatistics* stats, Move tableMove,
+    // stats may be null (no history), and so may each pair-history row. A table,
+    // killer or counter move whose square is off the board or occupied is never
+    // returned.
+    MoveSelector(const Position& pos, PairHistoryRows rows, const SearchStatistics* stats, Move tableMove,
                  Move killer, Move counterMove, Sequence sequence);
     MoveSelector(const MoveSelector&) = delete;
     MoveSelector& operator=(const MoveSelector&) = delete;
@@ -53,7 +53,7 @@ private:
     bool playable(Move m) const;
 
     const Position& pos;
-    const SearchStackEntry* ss;
+    PairHistoryRows rows;
     const SearchStatistics* stats;
     Move counterMove;
     Move tableMove;

@@ -9,8 +9,8 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 #include "database/position_database.h"
+#include "movegen/move_statistics.h"
 #include "search/reductions.h"
-#include "search/search_stack.h"
 #include "search/thread.h"
 #include "search/tt.h"
 

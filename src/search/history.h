@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/geometry.h"
+#include "movegen/move_statistics.h"
 #include "search/search_stack.h"
 
 namespace vostrel {

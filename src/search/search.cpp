@@ -144,7 +144,8 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     }
 
     // Move loop.
-    MoveSelector selector(pos, ss, &stats, ttMove, ss->killer, stats.replyTable[moveIndex((ss - 1)->currentMove)],
+    MoveSelector selector(pos, pairHistoryRowsAt(ss), &stats, ttMove, ss->killer,
+                          stats.replyTable[moveIndex((ss - 1)->currentMove)],
                           pressed ? MoveSelector::Sequence::Defence : MoveSelector::Sequence::Main);
     int bestValue = -SCORE_INFINITE;
     Move bestMove = 0;

@@ -91,7 +91,8 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
 
     ss->staticEval = SCORE_NONE;
     const Move ttMove = probe.found ? usableTableMove(pos, probe.entry.move) : 0;
-    MoveSelector selector(pos, ss, thread.statistics.get(), ttMove, 0, 0, MoveSelector::Sequence::Defence);
+    MoveSelector selector(pos, pairHistoryRowsAt(ss), thread.statistics.get(), ttMove, 0, 0,
+                          MoveSelector::Sequence::Defence);
     const uint32_t us = pos.sideToMove();
     const bool restrictedToMove = us == pos.restrictedColor;
     int bestValue = -SCORE_INFINITE;

@@ -14,6 +14,7 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "movegen/move_statistics.h"
 #include "search/deadline_watch.h"
 #include "search/limits.h"
 #include "search/score.h"

@@ -9,7 +9,7 @@
 #include "movegen/candidate_moves.h"
 #include "movegen/selector.h"
 #include "support/movegen_helpers.h"
-#include "search/search_stack.h"
+#include "movegen/move_statistics.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -37,25 +37,24 @@ class RandomPositions : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initTables(); }
 
-    // Statistics with random history and pair-history values, and a stack whose
-    // earlier plies point at random rows (one of them missing).
+    // Statistics with random history and pair-history values, and random
+    // pair-history rows for the node (one of them missing).
     void SetUp() override {
         stats = std::make_unique<SearchStatistics>();
         stats->clear();
         std::mt19937 rng(99);
         std::uniform_int_distribution<int> history(-10368, 10368);
         for (int16_t& h : stats->historyTable) h = int16_t(history(rng));
-        for (int back = 1; back <= 6; ++back) {
-            const Move earlier = Move(rng() % 640) | (back % 2 ? OPPONENT : OWN);
-            int16_t* row = stats->pairHistoryRowOf(earlier);
-            for (int i = 0; i < MOVE_INDEX_COUNT; ++i) row[i] = int16_t(history(rng));
-            stack[STACK_SENTINELS - back].pairHistoryRow = back == 2 ? nullptr : row;
+        for (int16_t** row : {&rows.back1, &rows.back2, &rows.back4, &rows.back6}) {
+            const Move earlier = Move(rng() % 640) | (row == &rows.back1 ? OPPONENT : OWN);
+            *row = stats->pairHistoryRowOf(earlier);
+            for (int i = 0; i < MOVE_INDEX_COUNT; ++i) (*row)[i] = int16_t(history(rng));
         }
+        rows.back2 = nullptr;
     }
 
     std::unique_ptr<SearchStatistics> stats;
-    SearchStackEntry stack[STACK_SENTINELS + 1] = {};
-    SearchStackEntry* ss() { return stack + STACK_SENTINELS; }
+    PairHistoryRows rows;
 };
 
 void expectWellFormed(const Position& pos, const std::vector<Move>& moves, Kind kind) {
@@ -127,7 +126,7 @@ TEST_F(RandomPositions, GeneratorsSelectorAndMirrorAgree) {
                                              : NO_MOVE;
                 const Move killer = randomSquare(p, rng) | us;
                 const Move counter = randomSquare(p, rng) | us;
-                MoveSelector main(p, ss(), stats.get(), table, killer, counter, MoveSelector::Sequence::Main);
+                MoveSelector main(p, rows, stats.get(), table, killer, counter, MoveSelector::Sequence::Main);
                 const std::vector<Move> selected = drain(main);
                 std::bitset<BOARD_CAPACITY> returned;
                 for (Move m : selected) {
@@ -152,7 +151,7 @@ TEST_F(RandomPositions, GeneratorsSelectorAndMirrorAgree) {
 
                 // Defence sequence: exactly the distinct defence squares (none
                 // with a five on the board), plus the table move.
-                MoveSelector defence(p, ss(), stats.get(), table, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
+                MoveSelector defence(p, rows, stats.get(), table, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
                 std::vector<Square> defended = squaresOf(drain(defence));
                 std::vector<Square> wanted;
                 if (!fiveOnBoard) wanted = squaresOf(generated[int(Kind::Defence)]);

@@ -3,7 +3,7 @@
 
 #include "movegen/selector.h"
 #include "support/movegen_helpers.h"
-#include "search/search_stack.h"
+#include "movegen/move_statistics.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -86,8 +86,7 @@ protected:
     }
 
     static SearchStatistics* stats;
-    SearchStackEntry stack[STACK_SENTINELS + 1] = {};
-    SearchStackEntry* ss() { return stack + STACK_SENTINELS; }
+    PairHistoryRows rows;
 };
 SearchStatistics* Selector::stats = nullptr;
 
@@ -126,7 +125,7 @@ TEST_F(Selector, MainSequenceOrderWithTiedScores) {
             expected.push_back(c.counter & SQUARE_MASK), taken.push_back(c.counter & SQUARE_MASK);
         for (Square s : distinctInOrder(quiet, taken)) expected.push_back(s);
 
-        MoveSelector selector(pos, ss(), stats, c.table, c.killer, c.counter, MoveSelector::Sequence::Main);
+        MoveSelector selector(pos, rows, stats, c.table, c.killer, c.counter, MoveSelector::Sequence::Main);
         const std::vector<Move> moves = drain(selector);
         EXPECT_EQ(squaresOf(moves), expected) << movesText(moves);
         if (tablePlayable) {
@@ -144,7 +143,7 @@ TEST_F(Selector, SkipQuietsStillReturnsKillerAndCounter) {
     expected.push_back(killer & SQUARE_MASK);
     expected.push_back(counter & SQUARE_MASK);
 
-    MoveSelector selector(pos, ss(), stats, NO_MOVE, killer, counter, MoveSelector::Sequence::Main);
+    MoveSelector selector(pos, rows, stats, NO_MOVE, killer, counter, MoveSelector::Sequence::Main);
     EXPECT_EQ(squaresOf(drain(selector, true)), expected);
     EXPECT_EQ(selector.nextMove(true), NO_MOVE);
     // The quiet stage was not passed: asking without the flag resumes it.
@@ -168,11 +167,8 @@ TEST_F(Selector, ScoresOrderTheAttackMoves) {
     row4[moveIndex(b)] = 100;   // b: 600
     row6[moveIndex(c)] = 1001;  // c: 500, halved toward zero
     row6[moveIndex(d)] = -1;    // d: -1 / 2 = 0, ties with nothing else
-    ss()[-1].pairHistoryRow = row1;
-    ss()[-2].pairHistoryRow = nullptr;
-    ss()[-4].pairHistoryRow = row4;
-    ss()[-6].pairHistoryRow = row6;
-    MoveSelector selector(pos, ss(), stats, NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
+    rows = {row1, nullptr, row4, row6};
+    MoveSelector selector(pos, rows, stats, NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
     const std::vector<Move> first = {selector.nextMove(), selector.nextMove(), selector.nextMove(),
                                      selector.nextMove()};
     EXPECT_EQ(squaresOf(first), squaresOf({a, b, c, d})) << movesText(first);
@@ -183,7 +179,7 @@ TEST_F(Selector, WithoutStatisticsTheSquareBonusOrders) {
     Position& pos = boardFromRows(FOURS_ONLY, OWN, OWN);
     std::vector<Square> taken;
     const size_t attackCount = distinctInOrder(generate(pos, Kind::Attack), taken).size();
-    MoveSelector selector(pos, nullptr, nullptr, NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
+    MoveSelector selector(pos, {}, nullptr, NO_MOVE, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Main);
     const std::vector<Move> moves = drain(selector);
     ASSERT_GT(moves.size(), attackCount + 10);
     for (size_t k = 1; k < moves.size(); ++k) {
@@ -207,13 +203,13 @@ TEST_F(Selector, DefenceSequence) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Position& pos = boardFromRows(*c.rows, OWN, OWN);
-        MoveSelector selector(pos, ss(), stats, c.table, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
+        MoveSelector selector(pos, rows, stats, c.table, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
         const std::vector<Move> moves = drain(selector);
         EXPECT_EQ(squaresOf(moves), squaresFromText(c.expected)) << movesText(moves);
     }
     // The block carries the five flag; the table move comes back as given.
     Position& pos = boardFromRows(FOURS_ONLY, OWN, OWN);
-    MoveSelector selector(pos, ss(), stats, squareOf(9, 9) | OWN, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
+    MoveSelector selector(pos, rows, stats, squareOf(9, 9) | OWN, NO_MOVE, NO_MOVE, MoveSelector::Sequence::Defence);
     EXPECT_EQ(selector.nextMove(), squareOf(9, 9) | OWN);
     EXPECT_EQ(selector.nextMove() & (FIVE_FLAG | PLAIN_MOVE_MASK), FIVE_FLAG | squareOf(6, 7) | OWN);
 }
@@ -222,7 +218,7 @@ TEST_F(Selector, DefenceSequence) {
 TEST_F(Selector, AttackThatSufficesEndsTheSelection) {
     Position& pos = boardFromRows(BOTH_FIVE_POINTS, OWN, OWN);
     ASSERT_TRUE(attackMovesSuffice(pos));
-    MoveSelector selector(pos, ss(), stats, NO_MOVE, squareOf(9, 9) | OWN, squareOf(0, 10) | OWN,
+    MoveSelector selector(pos, rows, stats, NO_MOVE, squareOf(9, 9) | OWN, squareOf(0, 10) | OWN,
                           MoveSelector::Sequence::Main);
     EXPECT_EQ(movesText(drain(selector)), "6,4");
     EXPECT_EQ(selector.nextMove(), NO_MOVE);

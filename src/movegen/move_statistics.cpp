@@ -1,4 +1,4 @@
-#include "search/search_stack.h"
+#include "movegen/move_statistics.h"
 
 #include <bit>
 #include <cstring>
