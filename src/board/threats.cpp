@@ -136,7 +136,7 @@ bool blockAnswersFourThree(const Position& pos, uint32_t me, uint32_t you) {
             const Square q = Square(int(e & SQUARE_MASK) + (j - 5) * step);
             if (!pos.onBoard(q)) continue;
             if (!hasEntryAtLevel(yours, q, LEVEL_FOUR)) continue;
-            if (!pos.isRestricted(you) || pos.squareCode(q, you) != CODE_FORBIDDEN) return true;
+            if (pos.mayPlay(q, you)) return true;
         }
     }
     return false;
@@ -160,7 +160,7 @@ int threatCheck(Position& pos) {
             const ThreatEntry e = yours.entries[k];
             if (threatLevel(e) != LEVEL_FIVE || threatCode(e) != CODE_FIVE) continue;
             const Square p = e & SQUARE_MASK;
-            if (pos.isRestricted(me) && pos.squareCode(p, me) == CODE_FORBIDDEN) return -3;
+            if (!pos.mayPlay(p, me)) return -3;
             const int v = replyValue(pos, p);
             if (v > 0) return -v - 1;
             if (v < 0) return -v + 1;

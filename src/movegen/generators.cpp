@@ -64,11 +64,11 @@ void pushCandidatesOrCentre(const Position& pos, MoveWriter& w, uint32_t us) {
         pushCandidates(pos, w, us);
 }
 
-// Drops, in place and keeping order, every move on a square forbidden to `us`.
+// Drops, in place and keeping order, every move on a square `us` may not play.
 ScoredMove* dropForbidden(const Position& pos, ScoredMove* begin, ScoredMove* end, uint32_t us) {
     ScoredMove* kept = begin;
     for (ScoredMove* p = begin; p < end; ++p)
-        if (pos.squareCode(p->move & SQUARE_MASK, us) != CODE_FORBIDDEN) *kept++ = *p;
+        if (pos.mayPlay(p->move & SQUARE_MASK, us)) *kept++ = *p;
     return kept;
 }
 
@@ -132,7 +132,7 @@ bool hasSoundFourThree(const Position& pos) {
         bool sound = true;
         for (uint32_t mask = threatKeyPoints(e); mask && sound; mask &= mask - 1) {
             const Square q = stepFrom(s, std::countr_zero(mask) - 5, d);
-            if (!Restricted && pos.squareCode(q, Them) == CODE_FORBIDDEN) continue;
+            if (!mayPlayCode(pos.squareCode(q, Them), !Restricted)) continue;
             if (hasEntryAboveThree(pos, q, Them)) sound = false;
         }
         if (sound) return true;
@@ -351,8 +351,7 @@ ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
             for (ScoredMove* r = blocks; r < blocksEnd && !sharp; ++r) {
                 if (!isFourThreeFour(r->move)) continue;
                 forEachFourKeyPoint(pos, r->move, [&](Square k) {
-                    if (hasEntryAboveThree(pos, k, Us) &&
-                        (!Restricted || pos.squareCode(k, Us) != CODE_FORBIDDEN))
+                    if (hasEntryAboveThree(pos, k, Us) && mayPlayCode(pos.squareCode(k, Us), Restricted))
                         sharp = true;
                 });
             }
@@ -421,7 +420,7 @@ ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limi
     // Codes 0..2; code 1 (forbidden) only exists for the restricted colour and is dropped for it.
     forEachCandidate(pos, [&](Square s) {
         const uint32_t code = pos.squareCode(s, Us);
-        if (code <= CODE_THREE_PLUS && !(Restricted && code == CODE_FORBIDDEN)) w.push(s | Us);
+        if (code <= CODE_THREE_PLUS && mayPlayCode(code, Restricted)) w.push(s | Us);
     });
     return w.cur;
 }

@@ -22,7 +22,7 @@ bool isPlayableBy(const Position& pos, Move move, uint32_t colour) {
     if (move == NO_MOVE || move == NULL_MOVE) return false;
     const Square s = squareOfMove(move);
     if (!pos.onBoard(s) || !pos.isEmpty(s)) return false;
-    return !pos.isRestricted(colour) || pos.squareCode(s, colour) != CODE_FORBIDDEN;
+    return pos.mayPlay(s, colour);
 }
 
 Move fallbackAnswer(const Position& pos, uint32_t colour, const std::vector<Square>& excluded,

@@ -154,12 +154,11 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     Move searched[MAX_SEARCHED_MOVES];
     int searchedCount = 0;
     const int singularBound = std::max(ttValue - 2 * depth, -SCORE_WIN);
-    const bool restrictedToMove = us == pos.restrictedColor;
 
     while (Move m = selector.nextMove(skipQuiets)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
-        if (restrictedToMove && pos.squareCode(sq, us) == CODE_FORBIDDEN) continue;
+        if (!pos.mayPlay(sq, us)) continue;
         if (excluded && sameMove(m, excluded)) continue;
         if (root && !thread.findRootCandidate(m, thread.pvLine)) continue;
 

@@ -142,7 +142,7 @@ char playGame(std::mt19937_64& rng, Position& pos, std::vector<Square>& moves, u
             if (!kept.empty()) kept += ',';
             kept += std::to_string(moves.size()) + ":" + std::to_string(s.score);
         }
-        if (pos.squareCode(s.square, OWN) == CODE_FORBIDDEN && blackToMove) return 'W';
+        if (blackToMove && !pos.mayPlay(s.square, OWN)) return 'W';
         const bool five = pos.squareCode(s.square, OWN) == CODE_FIVE;
         moves.push_back(s.square);
         if (five) return blackToMove ? 'B' : 'W';
