@@ -29,11 +29,6 @@ constexpr uint32_t CANDIDATE_SHAPE[7] = {0x49, 0x3E, 0x3E, 0x77, 0x3E, 0x3E, 0x4
 // SquareCodes that mean the colour can make a four (or five) somewhere.
 constexpr int FOUR_CODES[] = {CODE_FOUR, CODE_FOUR_PLUS, CODE_FOUR_THREE, CODE_OPEN_FOUR, CODE_FIVE};
 
-// A stored ThreatEntry: square, colour and direction with the key points and level.
-ThreatEntry threatEntryOf(Square q, uint32_t colour, int direction, uint32_t info) {
-    return q | colour | uint32_t(direction) << 12 | (info & 0x1FFF) << 14;
-}
-
 uint8_t hasFourFrom(const uint16_t* counts) {
     for (int code : FOUR_CODES)
         if (counts[code]) return 1;
@@ -254,7 +249,7 @@ void Position::placeStone(Move move) {
         const uint32_t mask = masks[indices[d]];
         updateMasks[d] = UpdateMask(mask);
         for (uint32_t m = mask; m; m &= m - 1) {
-            const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - 5));
+            const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - WINDOW_CENTRE));
             __builtin_prefetch(&patterns.numbers[index]);
             cellIndices[cellCount++] = index;
         }

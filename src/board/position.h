@@ -15,11 +15,23 @@ namespace vostrel {
 //   bits 14-24 key points, 25-26 level, 27-30 SquareCode, 31 zero.
 // The Position stores entries with the SquareCode bits zero; threatsOf joins
 // the square's current code on reading.
+// Moves that come from an entry keep its layout (see Move in geometry.h).
 using ThreatEntry = uint32_t;
-inline uint32_t threatDirection(ThreatEntry t) { return (t >> 12) & 3; }
-inline uint32_t threatKeyPoints(ThreatEntry t) { return (t >> 14) & 0x7FF; }
-inline uint32_t threatLevel(ThreatEntry t) { return (t >> 25) & 3; }
-inline uint32_t threatCode(ThreatEntry t) { return (t >> 27) & 15; }
+constexpr int THREAT_DIRECTION_SHIFT = 12;
+constexpr int THREAT_KEY_INFO_SHIFT = 14;  // the line's KeyInfo: key points, then level
+constexpr int THREAT_LEVEL_SHIFT = 25;
+constexpr int THREAT_CODE_SHIFT = 27;
+inline uint32_t threatDirection(ThreatEntry t) { return (t >> THREAT_DIRECTION_SHIFT) & 3; }
+inline uint32_t threatKeyPoints(ThreatEntry t) { return (t >> THREAT_KEY_INFO_SHIFT) & 0x7FF; }
+inline uint32_t threatLevel(ThreatEntry t) { return (t >> THREAT_LEVEL_SHIFT) & 3; }
+inline uint32_t threatCode(ThreatEntry t) { return (t >> THREAT_CODE_SHIFT) & 15; }
+// The direction field of an entry, or of a move that names the line it comes from.
+inline uint32_t directionBits(uint32_t direction) { return direction << THREAT_DIRECTION_SHIFT; }
+// A stored entry (SquareCode bits zero) for `colour`'s line through q in
+// `direction`, from the KeyInfo of q's slot.
+inline ThreatEntry threatEntryOf(Square q, uint32_t colour, int direction, uint32_t info) {
+    return q | colour | directionBits(uint32_t(direction)) | (info & 0x1FFF) << THREAT_KEY_INFO_SHIFT;
+}
 
 // An entry (square q, direction d, colour c) needs at least two stones of c on
 // d's line within four cells of q (every threat line, LINE_OVERLINE and up,
@@ -62,7 +74,7 @@ struct ThreatList {
         int colour;  // colourIndex
         ThreatEntry operator[](uint32_t i) const {
             const ThreatEntry e = stored[i];
-            return e | uint32_t(codes[e & SQUARE_MASK][colour]) << 27;
+            return e | uint32_t(codes[e & SQUARE_MASK][colour]) << THREAT_CODE_SHIFT;
         }
     };
     uint32_t count;

@@ -134,9 +134,8 @@ std::vector<std::string> verifyPosition(const Position& pos) {
                     for (uint32_t colour : {OWN, OPPONENT}) {
                         const int c = colourIndex(colour);
                         if (lineCode(pos.slots[s][d], colour) <= 4) continue;
-                        expected[c].push_back(s | colour | uint32_t(d) << 12 |
-                                              (keyInfo(pos.slots[s][d], colour) & 0x1FFF) << 14 |
-                                              uint32_t(fresh[c]) << 27);
+                        expected[c].push_back(threatEntryOf(s, colour, d, keyInfo(pos.slots[s][d], colour)) |
+                                              uint32_t(fresh[c]) << THREAT_CODE_SHIFT);
                     }
                 }
             } else {

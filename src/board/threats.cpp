@@ -42,7 +42,7 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
         for (int k = 0; k < shape.candidateCount; ++k) {
             const int offset = shape.candidates[k];
             // Only an empty board cell can be the straight-four point.
-            if (((window >> (2 * (5 + offset))) & 3) != 0) continue;
+            if (windowCell(window, WINDOW_CENTRE + offset) != 0) continue;
             const Square t = stepFrom(s, offset, uint32_t(d));
             if (isRealThreePoint(pos, t, d, visited)) {
                 ++count;
@@ -133,7 +133,7 @@ bool blockAnswersFourThree(const Position& pos, uint32_t me, uint32_t you) {
         const int step = DIRECTION_STEP[threatDirection(e)];
         for (uint32_t points = threatKeyPoints(e); points; points &= points - 1) {
             const int j = __builtin_ctz(points);
-            const Square q = Square(int(e & SQUARE_MASK) + (j - 5) * step);
+            const Square q = Square(int(e & SQUARE_MASK) + (j - WINDOW_CENTRE) * step);
             if (!pos.onBoard(q)) continue;
             if (!hasEntryAtLevel(yours, q, LEVEL_FOUR)) continue;
             if (pos.mayPlay(q, you)) return true;

@@ -39,7 +39,7 @@ void expandKeyPoints(Move record, MoveWriter& w) {
     const Move rest = record & ~SQUARE_MASK;
     for (uint32_t mask = threatKeyPoints(record); mask; mask &= mask - 1) {
         const int b = std::countr_zero(mask);
-        w.push(rest | (stepFrom(s, b - 5, d) & SQUARE_MASK));
+        w.push(rest | (stepFrom(s, b - WINDOW_CENTRE, d) & SQUARE_MASK));
     }
 }
 
@@ -48,7 +48,7 @@ void expandKeyPoints(Move record, MoveWriter& w) {
 inline void pushMaskKeyPoints(MoveWriter& w, Square p, uint32_t d, uint32_t mask, uint32_t us) {
     for (; mask; mask &= mask - 1) {
         const int b = std::countr_zero(mask);
-        w.push((stepFrom(p, b - 5, d) & SQUARE_MASK) | (d << 12) | us);
+        w.push((stepFrom(p, b - WINDOW_CENTRE, d) & SQUARE_MASK) | directionBits(d) | us);
     }
 }
 
@@ -131,7 +131,7 @@ bool hasSoundFourThree(const Position& pos) {
         const uint32_t d = threatDirection(e);
         bool sound = true;
         for (uint32_t mask = threatKeyPoints(e); mask && sound; mask &= mask - 1) {
-            const Square q = stepFrom(s, std::countr_zero(mask) - 5, d);
+            const Square q = stepFrom(s, std::countr_zero(mask) - WINDOW_CENTRE, d);
             if (!mayPlayCode(pos.squareCode(q, Them), !Restricted)) continue;
             if (hasEntryAboveThree(pos, q, Them)) sound = false;
         }
@@ -153,11 +153,11 @@ void walkLinesFrom(const Position& pos, Square k, MoveWriter& w) {
                 const Square p = stepFrom(k, side * i, d);
                 if (!pos.onBoard(p) || pos.board[p] == Them) break;
                 if (pos.board[p] == Us) continue;
-                if (levelAt(pos, p, d, Us) == LEVEL_THREE) w.push(p | (d << 12) | Us);
+                if (levelAt(pos, p, d, Us) == LEVEL_THREE) w.push(p | directionBits(d) | Us);
             }
             const Square p = stepFrom(k, side * 4, d);
             if (pos.onBoard(p) && pos.isEmpty(p) && levelAt(pos, p, d, Us) == LEVEL_THREE)
-                w.push(p | (d << 12) | Us);
+                w.push(p | directionBits(d) | Us);
         }
     }
 }
@@ -169,7 +169,7 @@ void forEachFourKeyPoint(const Position& pos, Move r, F&& f) {
     const Square s = r & SQUARE_MASK;
     const uint32_t d = threatDirection(r);
     for (uint32_t mask = threatKeyPoints(r); mask; mask &= mask - 1) {
-        const Square k = stepFrom(s, std::countr_zero(mask) - 5, d);
+        const Square k = stepFrom(s, std::countr_zero(mask) - WINDOW_CENTRE, d);
         if (pos.onBoard(k)) f(k);
     }
 }
