@@ -1,9 +1,7 @@
 // The settings the manager gives the Game (clock, limits, switches; the board
-// size is the Position's own)
-// and the parameter set of INFO PARAMS.
+// size is the Position's own).
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -16,39 +14,6 @@ namespace vostrel {
 constexpr uint32_t DEFAULT_BOARD_SIDE = 20;
 constexpr uint64_t DEFAULT_MAX_MEMORY = 5'242'880;
 constexpr int32_t DEFAULT_MAX_DEPTH = 28;
-
-// One tunable parameter of the parameter string: its name and its width in bits.
-struct ParameterSpec {
-    const char* name;
-    uint32_t width;
-};
-
-constexpr std::array<ParameterSpec, 8> PARAMETER_TABLE = {{
-    {"Search depth", 5},
-    {"Use tactic", 1},
-    {"Tactic depth", 4},
-    {"Tactic refute", 4},
-    {"Use tactic cache", 1},
-    {"Tactic depth offset", 2},
-    {"Put TT move", 1},
-    {"Gen count moves", 6},
-}};
-constexpr size_t PARAMETER_COUNT = PARAMETER_TABLE.size();
-constexpr uint32_t PARAMETER_BITS = [] {
-    uint32_t bits = 0;
-    for (const ParameterSpec& parameter : PARAMETER_TABLE) bits += parameter.width;
-    return bits;
-}();
-static_assert(PARAMETER_BITS == 24);
-
-// Each group of binary digits is followed by one separator character.
-constexpr const char* DEFAULT_PARAMETER_STRING = "01111 0 0101 0100 1 00 1 010100 ";
-
-// Filled by INFO PARAMS; kept for the manager's sake, the search does not read it.
-struct ParameterSet {
-    uint32_t bits = 0;  // bit b + w - 1 - k is character k of the entry at bit offset b
-    std::array<uint32_t, PARAMETER_COUNT> values{};  // in PARAMETER_TABLE order
-};
 
 // Everything INFO and the game commands set. They persist for the life of the
 // process; new games do not reset them.
@@ -70,8 +35,6 @@ struct GameSettings {
     std::atomic<bool> ponderingEnabled{false};
     std::atomic<bool> showDetail{false};
     std::atomic<bool> useDatabase{false};
-
-    ParameterSet parameterSet;
 
     std::vector<Square> blockList;  // excluded root moves; duplicates allowed
 };

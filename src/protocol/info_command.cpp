@@ -8,7 +8,6 @@
 #include "protocol/database_use.h"
 #include "protocol/handlers.h"
 #include "protocol/memory_budget.h"
-#include "protocol/parameters.h"
 #include "protocol/search_control.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
@@ -58,10 +57,9 @@ std::optional<InfoSetting> parseInfo(std::string_view args) {
     const auto match = std::find_if(std::begin(INFO_KEYS), std::end(INFO_KEYS),
                                     [&](const InfoKeyName& k) { return args.starts_with(k.name); });
     if (match == std::end(INFO_KEYS)) return std::nullopt;
-    std::string valueText = trimBlanks(args.substr(match->name.size()));
-    const std::vector<int64_t> numbers = splitNumbers(valueText, ",");
+    const std::vector<int64_t> numbers = splitNumbers(trimBlanks(args.substr(match->name.size())), ",");
     if (numbers.empty()) return std::nullopt;
-    return InfoSetting{match->key, numbers.front(), std::move(valueText)};
+    return InfoSetting{match->key, numbers.front()};
 }
 
 uint64_t hashSizeBytes(int64_t kibibytes) {
@@ -112,16 +110,17 @@ void applyInfo(Game& game, std::string_view args) {
             // Gomocup's rule bits: 4 is Renju, the only rule this engine plays.
             if ((v & RENJU_RULE_BIT) == 0) writeReply("ERROR only Renju is supported (INFO RULE 4)");
             break;
+        // Accepted and not kept: nothing here depends on them.
         case InfoKey::GAME_TYPE:
         case InfoKey::FOLDER:
-        case InfoKey::MATCH_MODE: break;
+        case InfoKey::MATCH_MODE:
+        case InfoKey::PARAMS: break;
         case InfoKey::MAX_MEMORY:
             if (v < 1) break;
             settings.maxMemory = uint64_t(v);
             settings.maxMemoryReceived = true;
             if (const TableGrant grant = resizeTable(game, std::nullopt); !grant.note.empty()) writeReply(grant.note);
             break;
-        case InfoKey::PARAMS: parseParameters(settings.parameterSet, setting->valueText); break;
         case InfoKey::PONDERING: settings.ponderingEnabled = low32(v) != 0; break;
         case InfoKey::MAX_DEPTH: settings.maxDepth = low32(v); break;
         case InfoKey::MAX_NODE: settings.maxNodes = uint64_t(v); break;

@@ -37,12 +37,10 @@ struct InfoKeyName {
     InfoKey key;
 };
 
-// One INFO line read: the key, the first number of its value, and the whole
-// trimmed value text (PARAMS reads the text).
+// One INFO line read: the key and the first number of its value.
 struct InfoSetting {
     InfoKey key;
     int64_t value;
-    std::string valueText;
 };
 
 // The key the text begins with (no separator needed after it) and the value

@@ -9,7 +9,6 @@
 #include "protocol/game.h"
 #include "protocol/info_command.h"
 #include "protocol/memory_budget.h"
-#include "protocol/parameters.h"
 #include "search/reductions.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -17,8 +16,6 @@
 using namespace vostrel;
 
 namespace {
-
-using Values = std::array<uint32_t, PARAMETER_COUNT>;
 
 std::unique_ptr<Game> newGame() {
     initPatternTables();
@@ -28,79 +25,40 @@ std::unique_ptr<Game> newGame() {
 
 }  // namespace
 
-TEST(ParseParameters, DigitGroupsFillTheValuesAndTheBits) {
-    struct Case {
-        std::string text;
-        Values values;
-        uint32_t bits;
-    } cases[] = {
-        // Widths 5 1 4 4 1 2 1 6; the first character of a group is its highest bit.
-        {DEFAULT_PARAMETER_STRING, {15, 0, 5, 4, 1, 0, 1, 20}, 0b010100'1'00'1'0100'0101'0'01111},
-        {"11111 1 1111 1111 1 11 1 111111 ", {31, 1, 15, 15, 1, 3, 1, 63}, 0xFFFFFF},
-        {"", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
-        {"1", {16, 0, 0, 0, 0, 0, 0, 0}, 0b10000},  // missing characters read as 0
-        {"00001", {1, 0, 0, 0, 0, 0, 0, 0}, 0b00001},
-        // The separator position is skipped whatever it holds, even a digit 1.
-        {"000011100001", {1, 1, 1, 0, 0, 0, 0, 0}, 0},
-        // Only the digit 1 counts as a one.
-        {"22222x1x2121x1x12x1x012210", {0, 1, 0b0101, 0b1010, 1, 0b01, 0, 0}, 0},
-        // Too long: the rest is ignored.
-        {"11111 1 1111 1111 1 11 1 111111 111111", {31, 1, 15, 15, 1, 3, 1, 63}, 0xFFFFFF},
-    };
-    for (Case& c : cases) {
-        // The bits follow from the values: each value sits at its running offset.
-        uint32_t bits = 0, offset = 0;
-        for (size_t i = 0; i < PARAMETER_COUNT; ++i) {
-            bits |= c.values[i] << offset;
-            offset += PARAMETER_TABLE[i].width;
-        }
-        if (c.bits != 0) {
-            EXPECT_EQ(bits, c.bits) << "case table itself: " << c.text;
-        }
-        ParameterSet parameters;
-        parameters.bits = 0xABCDEF;  // nothing survives a refill
-        parameters.values.fill(99);
-        parseParameters(parameters, c.text);
-        EXPECT_EQ(parameters.values, c.values) << '"' << c.text << '"';
-        EXPECT_EQ(parameters.bits, bits) << '"' << c.text << '"';
-    }
-}
-
 TEST(ParseInfo, KeysValuesAndIgnoredLines) {
     struct Case {
         const char* args;
         bool parsed;
         InfoKey key;
         int64_t value;
-        const char* valueText;
     } cases[] = {
-        {"TIMEOUT_TURN 5000", true, InfoKey::TIMEOUT_TURN, 5000, "5000"},
-        {"TIMEOUT_TURN5000", true, InfoKey::TIMEOUT_TURN, 5000, "5000"},  // no blank needed
-        {"TIMEOUT_MATCH 180000", true, InfoKey::TIMEOUT_MATCH, 180000, "180000"},
-        {"TIME_LEFT 1,2", true, InfoKey::TIME_LEFT, 1, "1,2"},  // later numbers ignored
-        {"TIME_INCREMENT -3", true, InfoKey::TIME_INCREMENT, -3, "-3"},
-        {"MAX_MEMORY 367001600", true, InfoKey::MAX_MEMORY, 367001600, "367001600"},
-        {"MAX_NODE 1000", true, InfoKey::MAX_NODE, 1000, "1000"},
-        {"MAX_NODES 1000", false, {}, 0, ""},  // key MAX_NODE, value "S 1000"
-        {"MAX_DEPTH 9", true, InfoKey::MAX_DEPTH, 9, "9"},
-        {"PARAMS 01111 0 0101", true, InfoKey::PARAMS, 1111, "01111 0 0101"},
-        {"PARAMS A1111", false, {}, 0, ""},
-        {"RULE 4", true, InfoKey::RULE, 4, "4"},
-        {"FOLDER /tmp/x", false, {}, 0, ""},
-        {"GAME_TYPE 1", true, InfoKey::GAME_TYPE, 1, "1"},
-        {"MATCH_MODE 1", true, InfoKey::MATCH_MODE, 1, "1"},
-        {"PONDERING 1", true, InfoKey::PONDERING, 1, "1"},
-        {"HASH_SIZE 99999999999999999999", true, InfoKey::HASH_SIZE, INT64_MAX, "99999999999999999999"},
-        {"CAUTION_FACTOR 7", true, InfoKey::CAUTION_FACTOR, 7, "7"},
-        {"THREAD_NUM 8", true, InfoKey::THREAD_NUM, 8, "8"},
-        {"SHOW_DETAIL 1", true, InfoKey::SHOW_DETAIL, 1, "1"},
-        {"USEDATABASE 0", true, InfoKey::USEDATABASE, 0, "0"},
-        {"TIMEOUT_TURN", false, {}, 0, ""},
-        {"TIMEOUT_TURN   ", false, {}, 0, ""},
-        {"TIMEOUT_TURN X", false, {}, 0, ""},
-        {"UNKNOWN_KEY 5", false, {}, 0, ""},
-        {"", false, {}, 0, ""},
-        {"TIMEOUT", false, {}, 0, ""},
+        {"TIMEOUT_TURN 5000", true, InfoKey::TIMEOUT_TURN, 5000},
+        {"TIMEOUT_TURN5000", true, InfoKey::TIMEOUT_TURN, 5000},  // no blank needed
+        {"TIMEOUT_MATCH 180000", true, InfoKey::TIMEOUT_MATCH, 180000},
+        {"TIME_LEFT 1,2", true, InfoKey::TIME_LEFT, 1},  // later numbers ignored
+        {"TIME_INCREMENT -3", true, InfoKey::TIME_INCREMENT, -3},
+        {"MAX_MEMORY 367001600", true, InfoKey::MAX_MEMORY, 367001600},
+        {"MAX_NODE 1000", true, InfoKey::MAX_NODE, 1000},
+        {"MAX_NODES 1000", false, {}, 0},  // key MAX_NODE, value "S 1000"
+        {"MAX_DEPTH 9", true, InfoKey::MAX_DEPTH, 9},
+        {"PARAMS 01111 0 0101", true, InfoKey::PARAMS, 1111},
+        {"PARAMS A1111", false, {}, 0},
+        {"RULE 4", true, InfoKey::RULE, 4},
+        {"FOLDER /tmp/x", false, {}, 0},
+        {"GAME_TYPE 1", true, InfoKey::GAME_TYPE, 1},
+        {"MATCH_MODE 1", true, InfoKey::MATCH_MODE, 1},
+        {"PONDERING 1", true, InfoKey::PONDERING, 1},
+        {"HASH_SIZE 99999999999999999999", true, InfoKey::HASH_SIZE, INT64_MAX},
+        {"CAUTION_FACTOR 7", true, InfoKey::CAUTION_FACTOR, 7},
+        {"THREAD_NUM 8", true, InfoKey::THREAD_NUM, 8},
+        {"SHOW_DETAIL 1", true, InfoKey::SHOW_DETAIL, 1},
+        {"USEDATABASE 0", true, InfoKey::USEDATABASE, 0},
+        {"TIMEOUT_TURN", false, {}, 0},
+        {"TIMEOUT_TURN   ", false, {}, 0},
+        {"TIMEOUT_TURN X", false, {}, 0},
+        {"UNKNOWN_KEY 5", false, {}, 0},
+        {"", false, {}, 0},
+        {"TIMEOUT", false, {}, 0},
     };
     for (const Case& c : cases) {
         const std::optional<InfoSetting> setting = parseInfo(c.args);
@@ -108,7 +66,6 @@ TEST(ParseInfo, KeysValuesAndIgnoredLines) {
         if (!setting) continue;
         EXPECT_EQ(setting->key, c.key) << c.args;
         EXPECT_EQ(setting->value, c.value) << c.args;
-        EXPECT_EQ(setting->valueText, c.valueText) << c.args;
     }
 }
 
@@ -141,10 +98,9 @@ TEST(ApplyInfo, SettingsTakeTheValueTheirWidthKeeps) {
         {"USEDATABASE 0", [](const GameSettings& g) { return !g.useDatabase.load(); }},
         {"MAX_MEMORY 0", [](const GameSettings& g) { return g.maxMemory == DEFAULT_MAX_MEMORY; }},
         {"MAX_MEMORY -100", [](const GameSettings& g) { return g.maxMemory == DEFAULT_MAX_MEMORY; }},
-        {"PARAMS 11111 1 1111 1111 1 11 1 111111 ",
-         [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF && g.parameterSet.values[7] == 63; }},
-        {"PARAMS X0000", [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF; }},
-        {"RULE 4", [](const GameSettings& g) { return g.parameterSet.bits == 0xFFFFFF && g.maxDepth == 12; }},
+        // Accepted and kept nowhere: the other settings stay as they were.
+        {"PARAMS 11111 1 1111 1111 1 11 1 111111 ", [](const GameSettings& g) { return g.maxDepth == 12; }},
+        {"RULE 4", [](const GameSettings& g) { return g.maxDepth == 12; }},
         {"TIMEOUT_TURN junk", [](const GameSettings& g) { return g.timeoutTurn == -20; }},
     };
     for (const Step& step : steps) {
@@ -153,9 +109,8 @@ TEST(ApplyInfo, SettingsTakeTheValueTheirWidthKeeps) {
     }
 }
 
-TEST(ApplyInfo, NewGameStartsWithTheDefaultParameters) {
+TEST(ApplyInfo, NewGameStartsWithTheDefaultSettings) {
     auto game = newGame();
-    EXPECT_EQ(game->settings.parameterSet.values, (Values{15, 0, 5, 4, 1, 0, 1, 20}));
     EXPECT_EQ(game->settings.maxDepth, 28);
     EXPECT_EQ(game->settings.maxMemory, 5'242'880u);
 }
