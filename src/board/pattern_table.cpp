@@ -19,7 +19,7 @@ namespace {
 // They stay on ordinary pages: each table is shorter than a large page, and
 // large pages measured no faster (lookups hit the second-level cache).
 uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
-UpdateMask updateMaskTable[REACHABLE_WINDOW_COUNT];
+UpdateMask updateMasks[REACHABLE_WINDOW_COUNT];
 PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
 
 // Numbers the distinct entries of the copy where OWN is restricted as they come
@@ -182,7 +182,7 @@ void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, con
     storeEntry(numbering, ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
                                     ownScore, opponentScore,
                                     ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
-    updateMaskTable[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
+    updateMasks[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
 
     const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
     const bool opponentFive = isFiveOnBoard(freeRows, swapWindowColours(opponentWindow));
@@ -190,7 +190,7 @@ void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, con
                packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
                          ownScore, opponentScore, NOTHING_INFO,
                          opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
-    updateMaskTable[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
+    updateMasks[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
 }
 
 std::once_flag patternTablesBuilt;
@@ -214,7 +214,7 @@ PatternTable patternTableFor(uint32_t restrictedColor) {
     return {entryNumbers[c], distinctEntries[c]};
 }
 
-const UpdateMask* updateMaskTableFor(uint32_t) { return updateMaskTable; }
+const UpdateMask* updateMaskTable() { return updateMasks; }
 
 PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor) {
     const uint32_t centre = windowCell(window, WINDOW_CENTRE);

@@ -146,8 +146,9 @@ struct PatternTable {
 // The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour,
 // indexed by patternIndex. A Position keeps the copy of its own restricted colour.
 PatternTable patternTableFor(uint32_t restrictedColor);
-// The UpdateMask rule treats both colours alike, so both copies are one table.
-const UpdateMask* updateMaskTableFor(uint32_t restrictedColor);
+// The UpdateMasks, indexed by patternIndex. The rule treats both colours alike,
+// so the restricted colour needs no copy of its own.
+const UpdateMask* updateMaskTable();
 
 // Where the entry and the UpdateMask of `window` sit in the tables.
 inline uint32_t patternIndex(uint32_t window) {

@@ -53,7 +53,7 @@ void Position::setRestrictedSide(uint32_t colour) {
     const bool changed = colour != restrictedColor;
     restrictedColor = colour;
     patterns = patternTableFor(colour);
-    masks = updateMaskTableFor(colour);
+    masks = updateMaskTable();
     if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
 }
 
@@ -126,7 +126,8 @@ void Position::initLines() {
         line.word = emptyLineWord(0);
     }
     std::memset(emptyRows, 0, sizeof(emptyRows));
-    const uint32_t columnBits = ySize == 32 ? ~0u : (1u << ySize) - 1;
+    static_assert(MAX_BOARD_SIDE < 32, "a column's empty squares fit one word");
+    const uint32_t columnBits = (1u << ySize) - 1;
     for (uint32_t x = 0; x < xSize; ++x) emptyRows[x] = columnBits;
 
     for (uint32_t x = 0; x < xSize; ++x) {
@@ -519,23 +520,19 @@ void Position::copyFrom(const Position& other) {
     if (ownToMove == 0) current->key ^= SIDE_KEY;
 }
 
-void Position::rebuild(bool swapColours) {
+void Position::rebuild() {
     uint32_t stones[SLOT_CAPACITY];
     static_assert(sizeof(stones) <= sizeof(board));
     std::memcpy(stones, board, sizeof(stones));
     const uint8_t sideBefore = ownToMove;
-    if (swapColours) restrictedColor = otherColour(restrictedColor);
     clearBoard();
     for (uint32_t x = 0; x < xSize; ++x) {
         for (uint32_t y = 0; y < ySize; ++y) {
             const Square s = squareOf(x, y);
-            if (stones[s] == 0) continue;
-            const Move move = s | (swapColours ? otherColour(stones[s]) : stones[s]);
-            playStone(move);
+            if (stones[s] != 0) playStone(s | stones[s]);
         }
     }
-    // Exchanging the colours keeps the same player to move under the other colour.
-    ownToMove = swapColours ? !sideBefore : sideBefore;
+    ownToMove = sideBefore;
 }
 
 void Position::refreshArea() {

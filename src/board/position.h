@@ -197,9 +197,9 @@ public:
     void applyDeferredMove();
     // Makes this Position play the same game as `other` (for a search thread).
     void copyFrom(const Position& other);
-    // Replays the stones onto a fresh board, optionally with the colours and the
-    // restricted side exchanged.
-    void rebuild(bool swapColours);
+    // Replays the stones onto a fresh board (column by column, not in the order
+    // played), keeping the restricted side and the side to move.
+    void rebuild();
     // Adds the bounding rectangle of all stones and the centre to the candidate area.
     void refreshArea();
 

@@ -53,7 +53,7 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // as they were: they are read from the record below it.
     const StateRecord& st = pos.current->deferredMove ? *(pos.current - 1) : *pos.current;
 
-    if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTableFor(pos.restrictedColor))
+    if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTable())
         report(diffs, "pattern tables do not match the restricted colour");
 
     // Stones, history and empty rows.

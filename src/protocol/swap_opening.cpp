@@ -141,7 +141,7 @@ SwapSearchResult runSwapSearch(Game& game, int passes) {
         }
         if (pass % 2 == 0) firstSideMove = result.move;
         board->doMove(squareOfMove(result.move) | board->sideToMove());
-        board->rebuild(false);
+        board->rebuild();
     }
 }
 

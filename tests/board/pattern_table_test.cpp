@@ -25,7 +25,7 @@ protected:
         return patternTableFor(OWN)[patternIndex(windowFromText(text))];
     }
     static UpdateMask maskOf(const char* text) {
-        return updateMaskTableFor(OWN)[patternIndex(windowFromText(text))];
+        return updateMaskTable()[patternIndex(windowFromText(text))];
     }
 };
 
@@ -128,8 +128,7 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
     const PatternTable rOwn = patternTableFor(OWN);
     const PatternTable rOpp = patternTableFor(OPPONENT);
-    const UpdateMask* masks = updateMaskTableFor(OWN);
-    ASSERT_EQ(masks, updateMaskTableFor(OPPONENT));
+    const UpdateMask* masks = updateMaskTable();
     uint32_t count = 0;
     std::vector<bool> seen(WINDOW_COUNT);
     // Every reachable window owns one index of its own inside the tables.
@@ -250,7 +249,7 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         const PatternTable table = patternTableFor(restricted);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
-        const UpdateMask mask = updateMaskTableFor(restricted)[patternIndex(windowAt(after, at))];
+        const UpdateMask mask = updateMaskTable()[patternIndex(windowAt(after, at))];
         for (int j = 0; j < WINDOW_CELLS; ++j) {
             const int t = int(at) + j - WINDOW_CENTRE;
             if (j == WINDOW_CENTRE || t < 0 || t >= int(length) || (mask >> j & 1)) continue;

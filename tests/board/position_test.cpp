@@ -225,23 +225,20 @@ TEST(Position, EveryReplayedPairMatchesThePlacedOne) {
     EXPECT_CONSISTENT(*pos);
 }
 
-TEST(Position, RebuildExchangesColoursAndRestrictedSide) {
+TEST(Position, RebuildKeepsTheStonesAndBothSides) {
     auto pos = positionFromDiagram({".......",
                                     ".xxo...",
                                     "..ox...",
                                     "...o.x.",
                                     "......."},
                                    OPPONENT, false, 11, 11);
-    std::vector<uint32_t> board(pos->board, pos->board + BOARD_CAPACITY);
-    pos->rebuild(true);
-    EXPECT_EQ(pos->restrictedColor, OWN);
-    EXPECT_EQ(pos->ownToMove, 1);
-    for (Square s = 0; s < Square(BOARD_CAPACITY); ++s)
-        EXPECT_EQ(pos->board[s], board[s] ? otherColour(board[s]) : 0u) << s;
-    EXPECT_CONSISTENT(*pos);
-    pos->rebuild(false);
-    EXPECT_EQ(pos->restrictedColor, OWN);
-    EXPECT_EQ(pos->ownToMove, 1);
+    const std::vector<uint32_t> board(pos->board, pos->board + BOARD_CAPACITY);
+    const uint64_t key = pos->key();
+    pos->rebuild();
+    EXPECT_EQ(pos->restrictedColor, OPPONENT);
+    EXPECT_EQ(pos->ownToMove, 0);
+    EXPECT_EQ(pos->key(), key);
+    EXPECT_EQ(std::vector<uint32_t>(pos->board, pos->board + BOARD_CAPACITY), board);
     EXPECT_CONSISTENT(*pos);
 }
 
@@ -262,7 +259,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     game->doMove(squareOf(9, 9) | OWN);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
-    game->rebuild(false);
+    game->rebuild();
     EXPECT_EQ(game->restrictedColor, OPPONENT);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
@@ -271,11 +268,6 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     EXPECT_TRUE(isForbidden(*searchCopy, overline));
     EXPECT_CONSISTENT(*searchCopy);
     EXPECT_EQ(searchCopy->key(), game->key() ^ (game->ownToMove ? 0 : SIDE_KEY));
-    game->rebuild(true);
-    EXPECT_EQ(game->restrictedColor, OWN);
-    EXPECT_TRUE(isForbidden(*game, overline));  // the same stones, now OWN's
-    EXPECT_EQ(game->squareCode(overline, OWN), CODE_FORBIDDEN);
-    EXPECT_CONSISTENT(*game);
 }
 
 // Switching the restricted side with stones down replays them under the other
