@@ -250,7 +250,8 @@ void Position::placeStone(Move move) {
         const uint32_t mask = masks[indices[d]];
         updateMasks[d] = UpdateMask(mask);
         for (uint32_t m = mask; m; m &= m - 1) {
-            const uint32_t index = patternIndex(windowAt(link.line->word, link.index + uint32_t(__builtin_ctz(m)) - WINDOW_CENTRE));
+            const uint32_t cell = link.index + uint32_t(__builtin_ctz(m)) - WINDOW_CENTRE;
+            const uint32_t index = patternIndex(windowAt(link.line->word, cell));
             __builtin_prefetch(&patterns.numbers[index]);
             cellIndices[cellCount++] = index;
         }

@@ -12,8 +12,6 @@ constexpr int MOVE_INDEX_COUNT = 2048;  // square plus the lowest colour bit
 // Index of a move in the statistics tables: colour-2 moves 0..1023, colour-1 moves 1024..2047.
 inline uint32_t moveIndex(Move m) { return m & 0x7FF; }
 
-using PairHistoryRow = int16_t[MOVE_INDEX_COUNT];
-
 // Move-ordering statistics owned by one search thread (about 8 MB: allocate on the heap).
 struct SearchStatistics {
     int16_t historyTable[MOVE_INDEX_COUNT] = {};

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "movegen/candidate_moves.h"
+#include "movegen/move_statistics.h"
 #include "movegen/selector.h"
 #include "support/movegen_helpers.h"
-#include "movegen/move_statistics.h"
 
 using namespace vostrel;
 using namespace vostrel::test;

@@ -1,9 +1,9 @@
 // The staged move selector: stage order, each square once, scoring, end of attack.
 #include <gtest/gtest.h>
 
+#include "movegen/move_statistics.h"
 #include "movegen/selector.h"
 #include "support/movegen_helpers.h"
-#include "movegen/move_statistics.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
