@@ -15,6 +15,7 @@ uint64_t runBenchmark(uint64_t multiPV) {
     SearchLimits limits;
     limits.depth = BENCH_DEPTH;
     limits.multiPV = multiPV;
+    threadPool.awaitSearchEnd();  // the threads have their statistics once they are idle
     for (auto& t : threadPool.threads) t->statistics->clear();
 
     auto setUp = std::make_unique<Position>();

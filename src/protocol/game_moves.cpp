@@ -69,6 +69,8 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag) {
 
 void setRestrictedSide(Game& game, uint32_t colour) { game.position->setRestrictedSide(colour); }
 
+void setEngineToMove(Game& game) { game.position->ownToMove = 1; }
+
 void readBoardBlock(Game& game) {
     bool firstLine = true;
     constexpr std::string_view BAD_LINE = "ERROR x,y,who or DONE expected after BOARD";
@@ -87,6 +89,7 @@ void readBoardBlock(Game& game) {
         game.gameStartCount = game.position->moveCount;
     }
     if (end == BlockEnd::BAD_LINE) game.gameStartCount = game.position->moveCount;
+    setEngineToMove(game);
 }
 
 void writeBoardDump(const Game& game, std::string_view label) {

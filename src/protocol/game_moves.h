@@ -35,9 +35,14 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag);
 // replays stones already down under the new side's tables.
 void setRestrictedSide(Game& game, uint32_t colour);
 
+// Makes the engine the side to move, whoever placed the last stone: every
+// search the protocol starts is for the engine's stone.
+void setEngineToMove(Game& game);
+
 // Reads the "x,y,who" lines of a BOARD or YXBOARD block up to DONE and adds
 // the stones; the first stone's side (or an empty block) decides the
-// restricted side.
+// restricted side. The engine is to move afterwards: a GUI lists the stones
+// in any order, and the block is followed by a request for the engine's move.
 void readBoardBlock(Game& game);
 
 // The diagnostic dump of the Game's board, every line starting "DEBUG ".

@@ -43,8 +43,9 @@ int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
 // run (INFO passes the search gate while pondering): end it first.
 bool rebuildsSearchState(const InfoSetting& setting) {
     switch (setting.key) {
-        case InfoKey::MAX_MEMORY: return setting.value >= 1;
-        case InfoKey::HASH_SIZE:
+        // A value below 1 is refused and changes nothing.
+        case InfoKey::MAX_MEMORY:
+        case InfoKey::HASH_SIZE: return setting.value >= 1;
         case InfoKey::CAUTION_FACTOR:
         case InfoKey::THREAD_NUM: return true;
         default: return false;
@@ -62,7 +63,8 @@ std::optional<InfoSetting> parseInfo(std::string_view args) {
     return InfoSetting{match->key, numbers.front()};
 }
 
-uint64_t hashSizeBytes(int64_t kibibytes) {
+std::optional<uint64_t> hashSizeBytes(int64_t kibibytes) {
+    if (kibibytes < 1) return std::nullopt;
     const uint32_t k = std::clamp(uint32_t(uint64_t(kibibytes)), MIN_HASH_KIB, MAX_HASH_KIB);
     return uint64_t(k) * 1024;
 }
@@ -83,7 +85,9 @@ TableGrant resizeTable(Game& game, std::optional<uint64_t> wanted) {
         settings.maxMemoryReceived ? std::optional(settings.maxMemory) : std::nullopt;
     const TableGrant grant = grantTableBudget(wanted, maxMemory, footprint, machineMemoryBytes());
     transpositionTable.resize(grant.bytes);
-    transpositionTable.faultIn();  // now, not inside the next timed search
+    // Before the next timed search where time allows, but never holding up the
+    // commands: a large table takes seconds to fault in.
+    transpositionTable.faultInBackground();
     return grant;
 }
 
@@ -125,7 +129,12 @@ void applyInfo(Game& game, std::string_view args) {
         case InfoKey::MAX_DEPTH: settings.maxDepth = low32(v); break;
         case InfoKey::MAX_NODE: settings.maxNodes = uint64_t(v); break;
         case InfoKey::HASH_SIZE: {
-            const TableGrant grant = resizeTable(game, hashSizeBytes(v));
+            const std::optional<uint64_t> wanted = hashSizeBytes(v);
+            if (!wanted) {
+                writeReply("ERROR HASH_SIZE must be a positive number of KiB");
+                break;
+            }
+            const TableGrant grant = resizeTable(game, wanted);
             writeReply("MESSAGE INFO HASH_SIZE ", grant.bytes);
             if (!grant.note.empty()) writeReply(grant.note);
             break;

@@ -52,15 +52,16 @@ std::optional<InfoSetting> parseInfo(std::string_view args);
 // A ponder search is ended before any of those is rebuilt.
 void applyInfo(Game& game, std::string_view args);
 
-// HASH_SIZE: the low 32 bits as KiB, clamped to 256 .. 2^26, in bytes.
-uint64_t hashSizeBytes(int64_t kibibytes);
+// HASH_SIZE: the low 32 bits as KiB, clamped to 256 .. 2^26, in bytes;
+// nothing for a value of 0 or below, which asks for no table at all.
+std::optional<uint64_t> hashSizeBytes(int64_t kibibytes);
 // CAUTION_FACTOR: the value as unsigned; above the largest factor it falls back to the default.
 int cautionFactorFor(int64_t value);
 // Sizes the table from a request of `wanted` bytes (none: as much as
 // MAX_MEMORY leaves), cut so that the whole
 // engine stays within MAX_MEMORY (once the manager has sent it) and within the
-// machine's memory. Writes nothing; the grant's note tells the user when the
-// request was cut.
+// machine's memory, and has its pages faulted in beside the command loop.
+// Writes nothing; the grant's note tells the user when the request was cut.
 TableGrant resizeTable(Game& game, std::optional<uint64_t> wanted);
 
 }  // namespace vostrel

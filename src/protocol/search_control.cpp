@@ -37,6 +37,9 @@ SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now) {
 }
 
 void beginSearch(Game& game, bool ponder) {
+    // An illegal TURN places no stone, so the last one on the board may be the
+    // engine's own; the search is still for the engine's move.
+    setEngineToMove(game);
     SearchLimits limits = searchLimitsFor(game.settings, nowMs());
     limits.gameStartCount = int32_t(game.gameStartCount);
     game.host.setYxMode(game.yxMode);

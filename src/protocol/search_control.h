@@ -20,8 +20,9 @@ inline int32_t clockLessMargin(int64_t ms) { return int32_t(std::max<int64_t>(ms
 // The limits of the next search from the Game's settings; `now` is its start.
 SearchLimits searchLimitsFor(const GameSettings& settings, int64_t now);
 
-// Starts a search on a copy of the Game's position; returns at once. Waits for
-// an earlier search first. The search thread writes the answer.
+// Starts a search for the engine's move on a copy of the Game's position;
+// returns at once. Waits for an earlier search first. The search thread writes
+// the answer.
 void beginSearch(Game& game, bool ponder);
 
 // A ponder search that the next command must not run beside: stops it, waits

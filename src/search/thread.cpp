@@ -12,9 +12,7 @@ namespace vostrel {
 
 ThreadPool threadPool;
 
-SearchThread::SearchThread(int index) : index(index), statistics(std::make_unique<SearchStatistics>()) {
-    resetStack();
-}
+SearchThread::SearchThread(int index) : index(index) { resetStack(); }
 
 void SearchThread::resetStack() {
     std::memset(static_cast<void*>(stack), 0, sizeof(stack));
@@ -22,10 +20,9 @@ void SearchThread::resetStack() {
 }
 
 void SearchThread::launch() {
-    std::unique_lock lock(mutex);
-    searching = true;  // until the new thread reports itself idle
+    std::lock_guard lock(mutex);
+    searching = true;  // until the new thread has its memory and reports itself idle
     osThread = std::thread(&SearchThread::idleLoop, this);
-    idleSignal.wait(lock, [&] { return !searching; });
 }
 
 void SearchThread::shutdown() {
@@ -51,8 +48,11 @@ void SearchThread::awaitSearchEnd() {
 }
 
 void SearchThread::idleLoop() {
-    // A helper's position is allocated here, on its own thread and outside any
-    // search: zeroing megabytes at the first search would delay it.
+    // The statistics and a helper's position are allocated here, on the
+    // thread's own OS thread, beside the other new threads and outside any
+    // search: zeroing megabytes per thread would hold up the command loop, or
+    // the first search.
+    if (!statistics) statistics = std::make_unique<SearchStatistics>();
     if (!isMain()) position = std::make_unique<Position>();
     for (;;) {
         std::unique_lock lock(mutex);
@@ -88,17 +88,19 @@ int ThreadPool::maxThreadCount() {
 }
 
 void ThreadPool::resizePool(int count) {
+    if (count != 0) count = std::clamp(count, 1, maxThreadCount());
     // Callers never resize during a search; should one run, it is ended first.
     if (!threads.empty()) {
         requestStop();
         awaitSearchEnd();
     }
+    if (size_t(count) == threads.size()) return;
     while (!threads.empty()) {
         threads.back()->shutdown();
         threads.pop_back();
     }
-    if (count == 0) return;
-    count = std::clamp(count, 1, maxThreadCount());
+    // Each new thread makes its memory ready on its own; the next wait for
+    // the pool (a search start among them) waits for that.
     for (int i = 0; i < count; ++i) {
         auto thread = std::make_unique<SearchThread>(i);
         thread->launch();
@@ -142,7 +144,9 @@ SearchThread& ThreadPool::answerThread() {
 }
 
 void ThreadPool::awaitSearchEnd() {
-    if (!threads.empty()) mainThread().awaitSearchEnd();
+    // The helpers are idle whenever the main thread is, except for new ones
+    // still making their memory ready.
+    for (const std::unique_ptr<SearchThread>& thread : threads) thread->awaitSearchEnd();
 }
 
 uint64_t ThreadPool::nodesSearched() const {
@@ -157,7 +161,7 @@ void ThreadPool::beginSearch(const Position& position, const SearchLimits& limit
                              bool ponder) {
     assert(!threads.empty());
     SearchThread& main = mainThread();
-    main.awaitSearchEnd();
+    awaitSearchEnd();
     main.clockCountdown = CLOCK_CHECK_INTERVAL;
     main.host = host;
     main.ponder.exchange(ponder);

@@ -89,13 +89,14 @@ public:
     // other helpers, and in memory local to it).
     void copyRootFrom(const SearchThread& main);
 
-    // Starts the OS thread and returns once it sleeps in its idle loop.
+    // Starts the OS thread and returns at once; the thread allocates its
+    // statistics (and a helper its position), then reports itself idle.
     void launch();
     // Ends the idle loop and joins the OS thread (the thread must be idle).
     void shutdown();
     // Runs one search on the OS thread.
     void wake();
-    // Blocks until the OS thread is back in its idle loop.
+    // Blocks until the OS thread is (back) in its idle loop.
     void awaitSearchEnd();
 
 private:
@@ -123,15 +124,16 @@ public:
     // The most threads a pool holds: four per hardware thread (more than the
     // machine runs at once still works, only slower per thread).
     static int maxThreadCount();
-    // Rebuilds the threads: `count` of them within 1 .. maxThreadCount(), 0 none.
-    // Ends a running search first.
+    // Rebuilds the threads: `count` of them within 1 .. maxThreadCount(), 0 none;
+    // the count they already have keeps them. Ends a running search first.
+    // Returns without waiting for the new threads' memory (megabytes each).
     void resizePool(int count);
     // Waits for the previous search, copies the position and the limits into the
     // threads, prepares the root moves and wakes the main thread; returns at once.
     // `host` is the Game behind the search (null: no output, no database).
     void beginSearch(const Position& position, const SearchLimits& limits, SearchHost* host,
                      bool ponder);
-    // Blocks until no search runs.
+    // Blocks until no search runs and every thread is ready for the next one.
     void awaitSearchEnd();
 
     size_t count() const { return threads.size(); }

@@ -3,9 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 namespace vostrel {
 
@@ -36,6 +38,22 @@ void* mapZeroed(size_t bytes) {
     madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE);  // a hint: failure is harmless
 #endif
     return reinterpret_cast<void*>(aligned);
+}
+
+// One step of the background fault-in: short enough that a resize or the
+// engine's exit, which wait for the step under way, are not held up.
+constexpr size_t FAULT_IN_STEP_BYTES = size_t(8) << 20;
+
+// Makes the pages of [block, block + bytes) resident, a step at a time, until
+// done or told to stop. A kernel without the request (before Linux 5.14)
+// leaves the pages to the searches.
+void faultInSteps(char* block, size_t bytes, const std::atomic<bool>& stop) {
+#ifdef MADV_POPULATE_WRITE
+    for (size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += FAULT_IN_STEP_BYTES)
+        if (madvise(block + at, std::min(FAULT_IN_STEP_BYTES, bytes - at), MADV_POPULATE_WRITE) != 0) return;
+#else
+    (void)block, (void)bytes, (void)stop;
+#endif
 }
 
 // Every store ends alike: the entry (its move already settled) takes the
@@ -86,12 +104,14 @@ bool TranspositionTable::allocate(uint64_t clusters) {
     if (!block) return false;
     block_ = block;
     blockBytes_ = size_t(bytes);
+    faultedIn_ = false;
     table_ = static_cast<HashBucket*>(block);
     clusterCount_ = clusters;
     return true;
 }
 
 void TranspositionTable::release() {
+    stopFaultingIn();
     if (block_) munmap(block_, blockBytes_);
     block_ = nullptr;
     blockBytes_ = 0;
@@ -101,12 +121,26 @@ void TranspositionTable::release() {
 
 void TranspositionTable::faultIn() {
     if (!block_) return;
+    faultedIn_ = true;
     // One write per page, of the byte already there: a table kept by a resize
     // to the same size keeps its entries. The kernel backs each aligned 2 MiB
     // with a huge page where it can.
     const size_t page = size_t(::sysconf(_SC_PAGESIZE));
     volatile char* bytes = static_cast<char*>(block_);
     for (size_t at = 0; at < blockBytes_; at += page) bytes[at] = bytes[at];
+}
+
+void TranspositionTable::faultInBackground() {
+    if (!block_ || faultedIn_) return;
+    faultedIn_ = true;
+    faulter_ = std::thread(faultInSteps, static_cast<char*>(block_), blockBytes_, std::cref(faulterStop_));
+}
+
+void TranspositionTable::stopFaultingIn() {
+    if (!faulter_.joinable()) return;
+    faulterStop_.store(true, std::memory_order_relaxed);
+    faulter_.join();
+    faulterStop_.store(false, std::memory_order_relaxed);
 }
 
 void TranspositionTable::clear() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 #include "board/geometry.h"
 #include "search/score.h"
@@ -135,6 +136,13 @@ public:
     // faults its pages in (and has them compacted into huge pages) during the
     // first searches, which stalls a timed search for hundreds of milliseconds.
     void faultIn();
+    // The same on a thread of its own, a stretch at a time; returns at once,
+    // since a table of gigabytes takes seconds. Searches may use the table
+    // meanwhile: the kernel makes the pages resident without touching their
+    // contents (where it cannot, the searches fault the pages in). Does nothing
+    // when this table's pages are resident or on their way already; the next
+    // resize and the table's end stop the thread.
+    void faultInBackground();
     // Empties the table; its pages stay resident.
     void clear();
     void nextGeneration() { generation_ = uint16_t(generation_ + 8); }
@@ -160,6 +168,7 @@ public:
 private:
     bool allocate(uint64_t clusters);
     void release();
+    void stopFaultingIn();
 
     // A last-resort table that needs no allocation, so that a failed resize
     // after start-up always leaves a working table.
@@ -170,6 +179,9 @@ private:
     void* block_ = nullptr;  // mapping that holds the table; null when the reserve is used
     size_t blockBytes_ = 0;
     uint16_t generation_ = 0;
+    bool faultedIn_ = false;  // faultIn or faultInBackground has run on this mapping
+    std::thread faulter_;     // faultInBackground's thread, for the mapping block_
+    std::atomic<bool> faulterStop_{false};
     alignas(64) HashBucket reserve_[RESERVE_CLUSTERS] = {};
 };
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 
 #include "board/pattern_table.h"
@@ -118,15 +120,28 @@ TEST(ApplyInfo, NewGameStartsWithTheDefaultSettings) {
 TEST(HashSize, ClampedKibibytesFromTheLow32Bits) {
     struct Case {
         int64_t value;
-        uint64_t bytes;
+        std::optional<uint64_t> bytes;
     } cases[] = {
         {100, 262144},           {256, 262144},         {1024, 1048576},
-        {0, 262144},             {67108864, 68719476736}, {67108865, 68719476736},
-        {-5, 68719476736},       // 4294967291 KiB
+        {67108864, 68719476736}, {67108865, 68719476736},
         {4294967296LL + 300, 307200},
         {INT64_MAX, 68719476736},
+        // No table at all is no size: refused, not read as its low 32 bits.
+        {0, std::nullopt},       {-1, std::nullopt},    {-5, std::nullopt},
+        {INT64_MIN, std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(hashSizeBytes(c.value), c.bytes) << c.value;
+}
+
+TEST(ApplyInfo, HashSizeOfZeroOrBelowLeavesTheTableAsItIs) {
+    auto game = newGame();
+    applyInfo(*game, "HASH_SIZE 1024");
+    const uint64_t table = transpositionTable.sizeInBytes();
+    for (const char* value : {"-1", "0", "-2147483648", "-4294967296"}) {
+        applyInfo(*game, std::string("HASH_SIZE ") + value);
+        EXPECT_EQ(transpositionTable.sizeInBytes(), table) << value;
+    }
+    transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
 }
 
 TEST(CautionFactor, AboveTheLargestFallsBackToTheDefault) {

@@ -1,11 +1,14 @@
 // The engine's memory seen from outside: the real binary's resident memory
-// under MAX_MEMORY and HASH_SIZE, and the table's pages faulted in when it is
-// sized rather than during the first search.
+// under MAX_MEMORY and HASH_SIZE, the table's pages faulted in when it is
+// sized rather than during the first search, and an engine that answers
+// while they are.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
@@ -34,6 +37,16 @@ uint64_t numberAfter(const std::string& line, const std::string& prefix) {
     return line.starts_with(prefix) ? std::stoull(line.substr(prefix.size())) : 0;
 }
 
+// Polls the resident size until it reaches `bytes`; false when the patience runs out.
+bool becomesResident(const EngineProcess& engine, uint64_t bytes) {
+    const auto deadline = std::chrono::steady_clock::now() + REPLY_PATIENCE;
+    while (statusBytes(engine, "VmRSS") < bytes) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(10ms);
+    }
+    return true;
+}
+
 // One search, so that the table is used as a game uses it.
 void playOneMove(EngineProcess& engine) {
     ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 500"}), Lines{"OK"});
@@ -47,9 +60,10 @@ TEST(MemoryEngine, TheTableIsFaultedInWhenItIsSized) {
     EngineProcess engine;
     ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
     const uint64_t before = statusBytes(engine, "VmRSS");
-    // 256 MiB asked: a table of 128 MiB.
+    // 256 MiB asked: a table of 128 MiB, made resident beside the command loop
+    // without a search.
     ASSERT_EQ(engine.exchange({"INFO HASH_SIZE 262144"}), Lines{"MESSAGE INFO HASH_SIZE 268435456"});
-    EXPECT_GE(statusBytes(engine, "VmRSS"), before + 120 * MIB) << "the table's pages wait for the first search";
+    EXPECT_TRUE(becomesResident(engine, before + 120 * MIB)) << "the table's pages wait for the first search";
     // Emptying it keeps the pages too.
     EXPECT_EQ(engine.exchange({"YXHASHCLEAR"}), Lines{});
     EXPECT_GE(statusBytes(engine, "VmRSS"), before + 120 * MIB) << "YXHASHCLEAR gave the pages back";
@@ -68,9 +82,9 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
     } cases[] = {
         {367001600, "", 0},
         {200 * MIB + extraThreads * perThread, "1048576", 0},
-        {160 * MIB + extraThreads * perThread, "-1", 0},
+        {160 * MIB + extraThreads * perThread, "67108864", 0},  // the largest size
         {367001600, "524288", 0},
-        {160 * MIB + 3 * perThread, "-1", 4},
+        {160 * MIB + 3 * perThread, "67108864", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.maxMemory) + " " + c.hashSize + " threads " + std::to_string(c.threads));
@@ -121,7 +135,7 @@ TEST(MemoryEngine, AbsurdMemoryRequestsAreCutToTheMachinesMemory) {
         const char* request;
         bool hashSizeReply;  // MAX_MEMORY has no reply of its own, only the line about the cut
     } cases[] = {
-        {"HASH_SIZE -1", true},      {"HASH_SIZE -2147483648", true},
+        {"HASH_SIZE 67108864", true},    {"HASH_SIZE 4294967295", true},
         {"HASH_SIZE 99999999999", true}, {"HASH_SIZE 4194304", true},
         {"MAX_MEMORY 99999999999999999999", false},
     };
@@ -142,6 +156,59 @@ TEST(MemoryEngine, AbsurdMemoryRequestsAreCutToTheMachinesMemory) {
             << note;
         playOneMove(engine);
         EXPECT_LE(statusBytes(engine, "VmHWM"), LIMIT / 2);
+        EXPECT_EQ(engine.finish(), 0);
+    }
+}
+
+// No table at all is not a size: one error line, and the table stays. Under an
+// address-space limit, so that a request read as "everything" stays small.
+TEST(MemoryEngine, AHashSizeOfZeroOrBelowIsRefused) {
+    const EngineOptions options = ADDRESS_SPACE_LIMITS_WORK ? underAddressSpaceLimit(640 * MIB) : EngineOptions{};
+    EngineProcess engine(options);
+    ASSERT_EQ(engine.exchange({"INFO HASH_SIZE 1024"}), Lines{"MESSAGE INFO HASH_SIZE 1048576"});
+    for (const char* value : {"-1", "0", "-2147483648", "-99999999999"}) {
+        EXPECT_EQ(engine.exchange({std::string("INFO HASH_SIZE ") + value}),
+                  Lines{"ERROR HASH_SIZE must be a positive number of KiB"})
+            << value;
+    }
+    playOneMove(engine);
+    EXPECT_EQ(engine.finish(), 0);
+}
+
+// A large table takes seconds to fault in on some machines; meanwhile the
+// engine reads its commands: it answers its move, stops and ends on time.
+TEST(MemoryEngine, ALargeTableKeepsTheEngineResponsive) {
+    using Clock = std::chrono::steady_clock;
+    // A move is due within this turn time; a search stopped at once is not later.
+    constexpr Milliseconds TURN = 300ms;
+    struct Case {
+        const char* name;
+        Lines after;      // sent at once after the table's size
+        bool closeInput;  // then
+        bool answers;     // a move is due; otherwise the engine's exit
+    } cases[] = {
+        {"a move", {"INFO TIMEOUT_TURN " + std::to_string(TURN.count()), "BEGIN"}, false, true},
+        {"a stopped search", {"INFO TIMEOUT_TURN 100000000", "BEGIN", "YXSTOP"}, false, true},
+        {"END", {"END"}, false, false},
+        {"the end of the input", {}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess engine;
+        ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
+        const auto sent = Clock::now();
+        // 8 GiB asked: a table of 4 GiB, or what the machine spares. Faulted
+        // in at once it held the engine up for 1.6 to 14 s on a test machine.
+        engine.send("INFO HASH_SIZE 8388608");
+        for (const std::string& line : c.after) engine.send(line);
+        if (c.closeInput) engine.closeInput();
+        if (c.answers) {
+            ASSERT_TRUE(readAnswer(engine).move);
+            EXPECT_LE(Clock::now() - sent, TURN + ANSWER_LATENESS);
+        } else {
+            ASSERT_EQ(engine.waitExit(), 0);
+            EXPECT_LE(Clock::now() - sent, EXIT_TIME);
+        }
         EXPECT_EQ(engine.finish(), 0);
     }
 }

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,14 @@ using Clock = std::chrono::steady_clock;
 
 int64_t msSince(Clock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count();
+}
+
+// The ids of the engine's threads, from /proc.
+std::set<std::string> threadIdsOf(const EngineProcess& engine) {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(engine.pid()) + "/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
 }
 
 // A game the engine plays against stones put one by one from a corner, two
@@ -127,4 +138,28 @@ TEST(ThreadsEngine, ThreadNumBetweenGamesAndEndDuringASearch) {
     engine.send("END");
     EXPECT_EQ(engine.finish(), 0);
     EXPECT_LE(msSince(ended), EXIT_TIME.count());
+}
+
+// The new threads make their memory ready on their own (megabytes each), so
+// INFO THREAD_NUM holds no command up; a count the engine has already (99999
+// is brought into range first) keeps its threads.
+TEST(ThreadsEngine, ThreadNumHoldsNothingUpAndKeepsTheCountItHas) {
+    EngineProcess engine;
+    ASSERT_EQ(engine.exchange({"START 15"}), Lines{"OK"});
+    const auto sent = Clock::now();
+    engine.send("INFO THREAD_NUM 99999");
+    engine.send("ABOUT");
+    ASSERT_TRUE(engine.readLine());
+    EXPECT_LE(msSince(sent), ANSWER_LATENESS.count());
+
+    const std::set<std::string> threads = threadIdsOf(engine);
+    EXPECT_EQ(engine.exchange({"INFO THREAD_NUM 99999", "INFO THREAD_NUM " + MOST_THREADS}), Lines{});
+    EXPECT_EQ(threadIdsOf(engine), threads);
+
+    ASSERT_EQ(engine.exchange({"INFO TIMEOUT_TURN 150"}), Lines{});
+    engine.send("BEGIN");
+    const Answer answer = readAnswer(engine);
+    ASSERT_TRUE(answer.move);
+    EXPECT_EQ(Referee(15, 15).fault(*answer.move), "");
+    EXPECT_EQ(engine.finish(), 0);
 }

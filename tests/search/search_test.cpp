@@ -52,6 +52,8 @@ protected:
         threadPool.clearStop();
         if (threadPool.count() == 0) threadPool.resizePool(1);
         thread = std::make_unique<SearchThread>();
+        // A pool thread allocates them on its own OS thread; this one never runs.
+        thread->statistics = std::make_unique<SearchStatistics>();
     }
 
     static SearchThread& main() { return threadPool.mainThread(); }
