@@ -16,7 +16,8 @@ bool handleWhilePondering(Game& game, CommandCode code, const CommandInput& inpu
         return true;
     }
     if (code == CMD_TURN) {
-        const std::optional<Coordinates> move = parseCoordinates(game, input.args);
+        // Only a look: the TURN handler answers a bad move once the ponder search has ended.
+        const std::optional<Coordinates> move = readCoordinates(game, input.args);
         if (move && squareOf(move->x, move->y) == squareOfMove(game.ponderMove)) {
             acceptPonderHit(game);
             return true;
