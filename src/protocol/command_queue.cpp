@@ -69,11 +69,14 @@ std::optional<std::string> nextLine(Game& game) {
     return std::move(line->text);
 }
 
-bool commandQueued(Game& game, CommandCode code) {
+bool searchStopQueued(Game& game) {
     CommandChannel& channel = *game.channel;
     std::lock_guard<std::mutex> lock(channel.queueMutex);
-    for (const QueuedLine& line : channel.commandQueue)
-        if (parseCommand(line.text).code == code) return true;
+    if (channel.inputEnded) return true;
+    for (const QueuedLine& line : channel.commandQueue) {
+        const CommandCode code = parseCommand(line.text).code;
+        if (code == CMD_YXSTOP || code == CMD_END) return true;
+    }
     return false;
 }
 

@@ -30,8 +30,9 @@ std::optional<QueuedLine> nextQueuedLine(Game& game);
 // upper-cased like a line read, in order, the piece after the last line feed too.
 void injectLines(Game& game, std::string_view text);
 
-// Whether a line of this command waits in the queue (not yet taken by nextLine).
-bool commandQueued(Game& game, CommandCode code);
+// Whether a line that stops searches (YXSTOP, END) waits in the queue, not yet
+// taken by nextLine, or the input has ended (which the loop takes for END).
+bool searchStopQueued(Game& game);
 
 // Marks the end of the input: nothing more will be read.
 void endInput(CommandChannel& channel);

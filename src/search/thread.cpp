@@ -50,6 +50,11 @@ void SearchThread::awaitSearchEnd() {
     idleSignal.wait(lock, [&] { return !searching; });
 }
 
+bool SearchThread::awaitSearchEndFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex);
+    return idleSignal.wait_for(lock, time, [&] { return !searching; });
+}
+
 void SearchThread::idleLoop() {
     // A helper's position is allocated here, on its own thread and outside any
     // search: zeroing megabytes at the first search would delay it.
@@ -143,6 +148,10 @@ SearchThread& ThreadPool::answerThread() {
 
 void ThreadPool::awaitSearchEnd() {
     if (!threads.empty()) mainThread().awaitSearchEnd();
+}
+
+bool ThreadPool::awaitSearchEndFor(std::chrono::milliseconds time) {
+    return threads.empty() || mainThread().awaitSearchEndFor(time);
 }
 
 uint64_t ThreadPool::nodesSearched() const {
