@@ -10,19 +10,20 @@
 namespace vostrel {
 
 bool handleWhilePondering(Game& game, CommandCode code, const CommandInput& input) {
-    // Settings change beside the ponder search without disturbing it.
-    if (code == CMD_INFO) {
-        handleInfo(game, input);
-        return true;
-    }
-    if (code == CMD_TURN) {
-        const std::optional<Coordinates> move = parseCoordinates(game, input.args);
-        if (move && squareOf(move->x, move->y) == squareOfMove(game.ponderMove)) {
-            acceptPonderHit(game);
-            return true;
+    switch (commandOf(code).whilePondering) {
+        case WhilePondering::BESIDE_PONDER: return false;
+        case WhilePondering::PONDER_HIT: {
+            // Only a look: the handler answers a bad move once the ponder search has ended.
+            const std::optional<Coordinates> move = readCoordinates(game, input.args);
+            if (move && squareOf(move->x, move->y) == squareOfMove(game.ponderMove)) {
+                acceptPonderHit(game);
+                return true;
+            }
+            break;
         }
+        case WhilePondering::ENDS_PONDER: break;
     }
-    // Any other command must not run beside the search or on its stone.
+    // The command must not run beside the search or on its stone.
     endPonderSearch(game);
     return false;
 }
@@ -32,17 +33,17 @@ bool dispatchLine(Game& game, std::string_view line) {
     input.line = line;
     ParsedCommand parsed = parseCommand(line);
     input.args = std::move(parsed.args);
-    const CommandCode code = parsed.code;
+    const Command& command = commandOf(parsed.code);
 
-    if (game.searching && !game.pondering && !commandOf(code).passesSearch) {
+    if (game.searching && !game.pondering && command.duringSearch == DuringSearch::REFUSED) {
         writeReply("MESSAGE : BAD COMMAND ", input.line, " IN SEARCH MODE");
         return true;
     }
-    if (game.pondering && game.ponderMove != NO_MOVE && handleWhilePondering(game, code, input)) return true;
-    if (isGuiCommand(code)) game.yxMode = true;
+    if (game.pondering && game.ponderMove != NO_MOVE && handleWhilePondering(game, command.code, input)) return true;
+    if (isGuiCommand(command.code)) game.yxMode = true;
 
-    commandOf(code).handler(game, input);
-    return code != CMD_END;
+    command.handler(game, input);
+    return command.code != CMD_END;
 }
 
 void runLoop(Game& game) {

@@ -9,15 +9,16 @@
 
 namespace vostrel {
 
-// Handles one line as queued (trimmed and upper-cased): the search-mode gate, the ponder handling, then the
+// Handles one line as queued (trimmed and upper-cased): what its row in the
+// command table says for a running search and for a ponder search, then the
 // command's handler. Returns false only for END.
 bool dispatchLine(Game& game, std::string_view line);
 
 // Handles lines until END. The end of the input counts as END.
 void runLoop(Game& game);
 
-// While the engine ponders, decides what a command does to the ponder search.
-// Returns true when the command needs nothing further.
+// While the engine ponders, does to the ponder search what the command's row
+// says. Returns true when the command needs nothing further.
 bool handleWhilePondering(Game& game, CommandCode code, const CommandInput& input);
 
 }  // namespace vostrel

@@ -16,6 +16,13 @@ QueuedLine queuedLine(std::string_view text) {
     return {upperCase(original), std::move(original)};
 }
 
+// A line whose command ends the reading, as its bare name: nothing trimmed
+// off the line as read, and nothing after the name.
+bool isLastLineRead(std::string_view read, std::string_view queued) {
+    const Command& command = commandOf(parseCommand(queued).code);
+    return command.inputReading == InputReading::LAST_LINE && read.size() == command.name.size();
+}
+
 void pushLine(CommandChannel& channel, QueuedLine line) {
     {
         std::lock_guard<std::mutex> lock(channel.queueMutex);
@@ -31,8 +38,7 @@ void readInputLines(CommandChannel& channel, std::istream& input) {
     while (!channel.readerStop && std::getline(input, line)) {
         logInputLine(std::string_view(line).substr(0, line.size() - (line.ends_with('\r') ? 1 : 0)));
         QueuedLine queued = queuedLine(line);
-        // Only a bare END stops the reader: "END" with nothing trimmed off.
-        if (line.size() == 3 && queued.text == "END") channel.readerStop = true;
+        if (isLastLineRead(line, queued.text)) channel.readerStop = true;
         pushLine(channel, std::move(queued));
     }
     endInput(channel);
@@ -69,11 +75,12 @@ std::optional<std::string> nextLine(Game& game) {
     return std::move(line->text);
 }
 
-bool commandQueued(Game& game, CommandCode code) {
+bool searchStopQueued(Game& game) {
     CommandChannel& channel = *game.channel;
     std::lock_guard<std::mutex> lock(channel.queueMutex);
+    if (channel.inputEnded) return true;
     for (const QueuedLine& line : channel.commandQueue)
-        if (parseCommand(line.text).code == code) return true;
+        if (commandOf(parseCommand(line.text).code).duringSearch == DuringSearch::STOPS) return true;
     return false;
 }
 

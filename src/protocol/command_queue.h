@@ -15,8 +15,8 @@ namespace vostrel {
 // Starts the detached InputReader thread on standard input.
 void startInputReader(std::shared_ptr<CommandChannel> channel);
 // The reader's loop: reads line by line, trims and upper-cases each line and queues it,
-// until the line END (queued too), readerStop or the end of the input; then
-// marks the input as ended.
+// until the last line its command's row lets it read (END, queued too),
+// readerStop or the end of the input; then marks the input as ended.
 void readInputLines(CommandChannel& channel, std::istream& input);
 
 // Blocks until a line is queued and returns it trimmed and upper-cased.
@@ -30,8 +30,10 @@ std::optional<QueuedLine> nextQueuedLine(Game& game);
 // upper-cased like a line read, in order, the piece after the last line feed too.
 void injectLines(Game& game, std::string_view text);
 
-// Whether a line of this command waits in the queue (not yet taken by nextLine).
-bool commandQueued(Game& game, CommandCode code);
+// Whether a line whose command stops searches (YXSTOP, END: the command
+// table's STOPS rows) waits in the queue, not yet taken by nextLine, or the
+// input has ended (which the loop takes for END).
+bool searchStopQueued(Game& game);
 
 // Marks the end of the input: nothing more will be read.
 void endInput(CommandChannel& channel);

@@ -9,36 +9,45 @@ namespace vostrel {
 
 namespace {
 
-// Indexed by command code.
+using enum DuringSearch;
+using enum WhilePondering;
+using enum InputReading;
+
+// Indexed by command code. After the handler: what the command does during a
+// search, while the engine ponders, and to the input reader (commands.h).
+
 constexpr Command COMMANDS[] = {
-    {"ABOUT", CMD_ABOUT, handleAbout, false},
-    {"BEGIN", CMD_BEGIN, handleBegin, false},
-    {"BOARD", CMD_BOARD, handleBoard, false},
-    {"END", CMD_END, handleEnd, true},
-    {"EVAL", CMD_EVAL, handleEval, false},
-    {"INFO", CMD_INFO, handleInfo, false},
-    {"PARAMS", CMD_PARAMS, handleParams, false},
-    {"PLAY", CMD_PLAY, handlePlay, false},
-    {"PONDER", CMD_PONDER, handlePonder, true},
-    {"RECTSTART", CMD_RECTSTART, handleRectStart, false},
-    {"RESTART", CMD_RESTART, handleRestart, false},
-    {"START", CMD_START, handleStart, false},
-    {"SWAP2BOARD", CMD_SWAP2BOARD, handleSwap2Board, false},
-    {"TAKEBACK", CMD_TAKEBACK, handleTakeback, false},
-    {"TURN", CMD_TURN, handleTurn, false},
-    {"", CMD_UNKNOWN, handleUnknown, false},
-    {"YXBLOCK", CMD_YXBLOCK, handleYxBlock, false},
-    {"YXBLOCKRESET", CMD_YXBLOCKRESET, handleYxBlockReset, false},
-    {"YXBLOCKUNDO", CMD_YXBLOCKUNDO, handleYxBlockUndo, false},
-    {"YXBOARD", CMD_YXBOARD, handleYxBoard, false},
-    {"YXHASHCLEAR", CMD_YXHASHCLEAR, handleYxHashClear, false},
-    {"YXNBEST", CMD_YXNBEST, handleYxNBest, false},
-    {"YXQUERYDATABASEALL", CMD_YXQUERYDATABASEALL, handleYxQueryDatabaseAll, true},
-    {"YXSETDATABASE", CMD_YXSETDATABASE, handleYxSetDatabase, false},
-    {"YXSHOWFORBID", CMD_YXSHOWFORBID, handleYxShowForbid, false},
-    {"YXSHOWINFO", CMD_YXSHOWINFO, handleYxShowInfo, false},
-    {"YXSTOP", CMD_YXSTOP, handleYxStop, true},
-    {"YXSWAP2STEP2", CMD_YXSWAP2STEP2, handleYxSwap2Step2, false},
+    {"ABOUT", CMD_ABOUT, handleAbout, REFUSED, ENDS_PONDER, READ_ON},
+    {"BEGIN", CMD_BEGIN, handleBegin, REFUSED, ENDS_PONDER, READ_ON},
+    {"BOARD", CMD_BOARD, handleBoard, REFUSED, ENDS_PONDER, READ_ON},
+    {"END", CMD_END, handleEnd, STOPS, ENDS_PONDER, LAST_LINE},
+    {"EVAL", CMD_EVAL, handleEval, REFUSED, ENDS_PONDER, READ_ON},
+    // Settings change beside a ponder search; the keys that rebuild what a
+    // search uses end it themselves.
+    {"INFO", CMD_INFO, handleInfo, REFUSED, BESIDE_PONDER, READ_ON},
+    {"PARAMS", CMD_PARAMS, handleParams, REFUSED, ENDS_PONDER, READ_ON},
+    {"PLAY", CMD_PLAY, handlePlay, REFUSED, ENDS_PONDER, READ_ON},
+    // Queued by the engine itself as it answers: it waits for that search.
+    {"PONDER", CMD_PONDER, handlePonder, RUNS, ENDS_PONDER, READ_ON},
+    {"RECTSTART", CMD_RECTSTART, handleRectStart, REFUSED, ENDS_PONDER, READ_ON},
+    {"RESTART", CMD_RESTART, handleRestart, REFUSED, ENDS_PONDER, READ_ON},
+    {"START", CMD_START, handleStart, REFUSED, ENDS_PONDER, READ_ON},
+    {"SWAP2BOARD", CMD_SWAP2BOARD, handleSwap2Board, REFUSED, ENDS_PONDER, READ_ON},
+    {"TAKEBACK", CMD_TAKEBACK, handleTakeback, REFUSED, ENDS_PONDER, READ_ON},
+    {"TURN", CMD_TURN, handleTurn, REFUSED, PONDER_HIT, READ_ON},
+    {"", CMD_UNKNOWN, handleUnknown, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXBLOCK", CMD_YXBLOCK, handleYxBlock, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXBLOCKRESET", CMD_YXBLOCKRESET, handleYxBlockReset, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXBLOCKUNDO", CMD_YXBLOCKUNDO, handleYxBlockUndo, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXBOARD", CMD_YXBOARD, handleYxBoard, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXHASHCLEAR", CMD_YXHASHCLEAR, handleYxHashClear, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXNBEST", CMD_YXNBEST, handleYxNBest, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXQUERYDATABASEALL", CMD_YXQUERYDATABASEALL, handleYxQueryDatabaseAll, RUNS, ENDS_PONDER, READ_ON},
+    {"YXSETDATABASE", CMD_YXSETDATABASE, handleYxSetDatabase, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXSHOWFORBID", CMD_YXSHOWFORBID, handleYxShowForbid, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXSHOWINFO", CMD_YXSHOWINFO, handleYxShowInfo, REFUSED, ENDS_PONDER, READ_ON},
+    {"YXSTOP", CMD_YXSTOP, handleYxStop, STOPS, ENDS_PONDER, READ_ON},
+    {"YXSWAP2STEP2", CMD_YXSWAP2STEP2, handleYxSwap2Step2, REFUSED, ENDS_PONDER, READ_ON},
 };
 
 // Every code has exactly one row, at its own index (each row names its handler,

@@ -1,7 +1,9 @@
-// The command table: each command's name, code, handler and whether it runs
-// while a search runs; and how a line becomes a command code.
+// The command table: each command's name, code and handler, and how it
+// behaves while a search runs, while the engine ponders and in the input
+// reader; and how a line becomes a command code.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -49,11 +51,39 @@ struct CommandInput {
 
 using CommandHandler = void (*)(Game&, const CommandInput&);
 
+// What a command does while a search (not a ponder search) runs.
+enum class DuringSearch : uint8_t {
+    REFUSED,  // answered "MESSAGE : BAD COMMAND ... IN SEARCH MODE"; the handler does not run
+    RUNS,     // the handler runs beside the search
+    // The handler runs and stops the search. A command that waits for a search
+    // (a swap answer, PONDER) stops it too when such a line waits behind it.
+    STOPS,
+};
+
+// What a command does while the engine ponders.
+enum class WhilePondering : uint8_t {
+    ENDS_PONDER,    // the ponder search ends and its stone comes off; then the handler runs
+    BESIDE_PONDER,  // the handler runs beside the ponder search
+    // The pondered move is a hit: the ponder search goes on as this move's
+    // search and the handler does not run. Anything else: ENDS_PONDER.
+    PONDER_HIT,
+};
+
+// Whether the input reader reads on after the command's line.
+enum class InputReading : uint8_t {
+    READ_ON,
+    // The bare name (any case, nothing trimmed off, nothing after it) is the
+    // last line read; the name with anything more is read on from.
+    LAST_LINE,
+};
+
 struct Command {
     std::string_view name;  // empty for the unknown line
     CommandCode code;
     CommandHandler handler;
-    bool passesSearch;  // handled while a search (not a ponder search) runs
+    DuringSearch duringSearch;
+    WhilePondering whilePondering;
+    InputReading inputReading;
 };
 
 const Command& commandOf(CommandCode code);

@@ -38,13 +38,18 @@ bool putStone(Game& game, int64_t x, int64_t y, uint32_t colour) {
 
 }  // namespace
 
-std::optional<Coordinates> parseCoordinates(const Game& game, std::string_view text) {
+std::optional<Coordinates> readCoordinates(const Game& game, std::string_view text) {
     const std::vector<int64_t> numbers = splitNumbers(text, ",");
     if (numbers.size() == 2 && numbers[0] >= 0 && numbers[1] >= 0 &&
         numbers[0] < int64_t(game.position->xSize) && numbers[1] < int64_t(game.position->ySize))
         return Coordinates{uint32_t(numbers[0]), uint32_t(numbers[1])};
-    writeReply("ERROR bad coordinates");
     return std::nullopt;
+}
+
+std::optional<Coordinates> parseCoordinates(const Game& game, std::string_view text) {
+    const std::optional<Coordinates> coordinates = readCoordinates(game, text);
+    if (!coordinates) writeReply("ERROR bad coordinates");
+    return coordinates;
 }
 
 bool putOwnMove(Game& game, int64_t x, int64_t y) { return putStone(game, x, y, OWN); }

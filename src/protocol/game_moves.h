@@ -19,6 +19,9 @@ struct Coordinates {
 // Exactly two numbers separated by ",", each inside the board (0 .. size-1 as
 // whole numbers). Otherwise writes "ERROR bad coordinates" and gives nothing.
 std::optional<Coordinates> parseCoordinates(const Game& game, std::string_view text);
+// The same without the error line, for a look at a command's text before its
+// handler reads it.
+std::optional<Coordinates> readCoordinates(const Game& game, std::string_view text);
 
 // Place the engine's / the opponent's stone at x, y. When the square is off
 // the board or occupied they write the DEBUG line, the board dump and the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include "protocol/command_queue.h"
 #include "protocol/game_moves.h"
@@ -71,14 +70,14 @@ void acceptPonderHit(Game& game) {
 
 void awaitSearchIdle() { threadPool.awaitSearchEnd(); }
 
-void awaitSearchIdleUnlessStopped(Game& game) {
-    // `searching` falls when the answer is out; only the short tail of the
-    // search is left to wait for then.
-    while (game.searching && !game.pondering) {
-        if (commandQueued(game, CMD_YXSTOP)) threadPool.requestStop();
-        std::this_thread::sleep_for(STOP_WATCH_INTERVAL);
+bool awaitSearchIdleUnlessStopped(Game& game) {
+    bool stopped = false;
+    while (!threadPool.awaitSearchEndFor(STOP_WATCH_INTERVAL)) {
+        if (stopped || !searchStopQueued(game)) continue;
+        threadPool.requestStop();
+        stopped = true;
     }
-    threadPool.awaitSearchEnd();
+    return stopped || searchStopQueued(game);
 }
 
 void resetScoreTrend(Game& game) {

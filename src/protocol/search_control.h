@@ -38,8 +38,10 @@ void acceptPonderHit(Game& game);
 void awaitSearchIdle();
 
 // The same for a command that waits for a search while the loop cannot read
-// on: a YXSTOP queued behind it still stops that search.
-void awaitSearchIdleUnlessStopped(Game& game);
+// on: a YXSTOP or END queued behind it, or the end of the input, still stops
+// that search. True when such a stop is queued, whether or not the search had
+// ended by itself.
+bool awaitSearchIdleUnlessStopped(Game& game);
 
 // Forgets the score trend of the last game (mood messages).
 void resetScoreTrend(Game& game);

@@ -39,8 +39,8 @@ void startPass(const Game& game, const Position& board, int passes) {
     threadPool.beginSearch(board, limits, nullptr, false);
 }
 
-SwapSearchResult awaitPass() {
-    threadPool.awaitSearchEnd();
+// The result of a pass that has ended.
+SwapSearchResult passResult() {
     const RootCandidate& best = threadPool.mainThread().rootCandidates.front();
     return {best.score, best.pv.front()};
 }
@@ -126,20 +126,24 @@ SwapSearchResult runSwapSearch(Game& game, int passes) {
     board->copyFrom(*game.position);
     board->refreshArea();
 
-    // The move of the latest pass searched for the first pass's side.
-    Move firstSideMove = NO_MOVE;
+    // The result of the latest pass searched for the first pass's side.
+    SwapSearchResult firstSide{};
     for (int pass = 0;; ++pass) {
         if (pass > 0) startPass(game, *board, passes);
-        const SwapSearchResult result = awaitPass();
+        // The loop reads no command meanwhile: a stop waits in the queue.
+        const bool stopped = awaitSearchIdleUnlessStopped(game);
+        const SwapSearchResult result = passResult();
+        const bool otherSide = pass % 2 == 1;
+        if (!otherSide) firstSide = result;
         if (pass == passes) return result;
         if (result.move == NO_MOVE) {
             // Only a five on the board leaves no move: the chain ends here. The
             // score is turned to the first side's view, and that side's last
             // move is the answer.
-            const bool otherSide = pass % 2 == 1;
-            return {otherSide ? -result.score : result.score, otherSide ? firstSideMove : NO_MOVE};
+            return {otherSide ? -result.score : result.score, otherSide ? firstSide.move : NO_MOVE};
         }
-        if (pass % 2 == 0) firstSideMove = result.move;
+        // A stopped chain answers at once, as the first side's latest pass has it.
+        if (stopped) return firstSide;
         board->doMove(squareOfMove(result.move) | board->sideToMove());
         board->rebuild();
     }

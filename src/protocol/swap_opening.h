@@ -44,7 +44,9 @@ SearchLimits swapSearchLimits(const GameSettings& settings, int passes, int64_t 
 
 // Searches a private copy of the Game's board `passes` + 1 times, making each
 // search's best move before the next. Returns the last search's score and move.
-// Blocks until the last search has ended; nothing is written.
+// Blocks until the last search has ended; nothing is written. A YXSTOP or END
+// queued meanwhile, or the end of the input, stops the running search and ends
+// the chain: the latest search for the first search's side gives the result.
 SwapSearchResult runSwapSearch(Game& game, int passes);
 
 // "SWAP", or the engine's stone played on the Game's board and written as x,y.

@@ -47,6 +47,11 @@ void SearchThread::awaitSearchEnd() {
     idleSignal.wait(lock, [&] { return !searching; });
 }
 
+bool SearchThread::awaitSearchEndFor(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex);
+    return idleSignal.wait_for(lock, time, [&] { return !searching; });
+}
+
 void SearchThread::idleLoop() {
     // The statistics and a helper's position are allocated here, on the
     // thread's own OS thread, beside the other new threads and outside any
@@ -147,6 +152,10 @@ void ThreadPool::awaitSearchEnd() {
     // The helpers are idle whenever the main thread is, except for new ones
     // still making their memory ready.
     for (const std::unique_ptr<SearchThread>& thread : threads) thread->awaitSearchEnd();
+}
+
+bool ThreadPool::awaitSearchEndFor(std::chrono::milliseconds time) {
+    return threads.empty() || mainThread().awaitSearchEndFor(time);
 }
 
 uint64_t ThreadPool::nodesSearched() const {

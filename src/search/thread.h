@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,8 @@ public:
     void wake();
     // Blocks until the OS thread is (back) in its idle loop.
     void awaitSearchEnd();
+    // The same for at most `time`; true when the thread is idle.
+    bool awaitSearchEndFor(std::chrono::milliseconds time);
 
 private:
     void idleLoop();
@@ -135,6 +138,8 @@ public:
                      bool ponder);
     // Blocks until no search runs and every thread is ready for the next one.
     void awaitSearchEnd();
+    // The same for at most `time`; true when no search runs.
+    bool awaitSearchEndFor(std::chrono::milliseconds time);
 
     size_t count() const { return threads.size(); }
     SearchThread& mainThread() { return *threads.front(); }

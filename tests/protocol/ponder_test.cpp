@@ -2,6 +2,8 @@
 // commands that end a ponder search, and INFO beside it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "support/engine_process.h"
@@ -153,4 +155,29 @@ TEST(Ponder, EndWhilePonderingEndsWithoutAnAnswer) {
     engine.send("END");
     EXPECT_EQ(engine.waitExit(EXIT_TIME), 0);
     EXPECT_EQ(engine.remainingOutput(), "");
+}
+
+// A TURN the engine cannot read ends the ponder search like any other miss,
+// and is answered with the one error line it gets without pondering.
+TEST(Ponder, ABadTurnGetsOneErrorLineWithOrWithoutPondering) {
+    for (const char* badTurn : {"TURN 7,7,7", "TURN 20,20", "TURN ABC"}) {
+        for (const bool pondering : {false, true}) {
+            SCOPED_TRACE(std::string(badTurn) + (pondering ? " while pondering" : " without pondering"));
+            EngineProcess engine;
+            ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300",
+                                       std::string("INFO PONDERING ") + (pondering ? "1" : "0")}),
+                      Lines{"OK"});
+            engine.send("TURN 7,7");
+            ASSERT_TRUE(readAnswer(engine).move);
+            std::this_thread::sleep_for(50ms);
+            engine.send(badTurn);
+            const Answer answer = readAnswer(engine);
+            ASSERT_TRUE(answer.move);
+            const auto errors = std::count_if(answer.before.begin(), answer.before.end(),
+                                              [](const std::string& line) { return line.starts_with("ERROR"); });
+            EXPECT_EQ(errors, 1);
+            EXPECT_EQ(lineStartingWith(answer.before, "ERROR"), "ERROR bad coordinates");
+            EXPECT_EQ(engine.finish(), 0);
+        }
+    }
 }

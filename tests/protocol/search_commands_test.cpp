@@ -74,6 +74,25 @@ TEST(SearchMode, PonderWaitsForTheSearchButAYxStopBehindItStillEndsIt) {
     EXPECT_EQ(engine.finish(), 0);
 }
 
+TEST(SearchMode, PonderWaitingForTheSearchStillEndsAtEndOrTheEndOfInput) {
+    for (const bool closeInput : {false, true}) {
+        SCOPED_TRACE(closeInput ? "input closed" : "END");
+        EngineProcess engine;
+        ASSERT_EQ(engine.exchange(ENDLESS_SEARCH), Lines{"OK"});
+        engine.send("TURN 7,7");
+        engine.send("PONDER 0,0");
+        EXPECT_TRUE(engine.silentFor(LONG_THINK));
+        const auto start = std::chrono::steady_clock::now();
+        if (closeInput)
+            engine.closeInput();
+        else
+            engine.send("END");
+        EXPECT_TRUE(readAnswer(engine, WIND_DOWN).move);
+        EXPECT_EQ(engine.waitExit(WIND_DOWN), 0);
+        EXPECT_LE(since(start), WIND_DOWN);
+    }
+}
+
 TEST(SearchMode, YxStopWithoutASearchChangesNothing) {
     EngineProcess engine;
     ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300", "YXSTOP"}), Lines{"OK"});

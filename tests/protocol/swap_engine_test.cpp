@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/engine_process.h"
@@ -210,4 +211,49 @@ TEST(Swap2Board, AnswerArrivesWithinTheTurnTime) {
     RecordProperty("answer_ms", int(elapsed.count()));
     std::printf("swap answer after %lld ms\n", static_cast<long long>(elapsed.count()));
     EXPECT_EQ(engine.finish(), 0);
+}
+
+// The swap answer is a chain of searches the command loop waits for; YXSTOP,
+// END and the end of the input still reach it. The stopped chain answers with
+// what it has, as a stopped search does, and END or the end of the input then
+// ends the engine.
+TEST(Swap2Board, YxStopEndOrTheEndOfInputStopsTheSwapSearch) {
+    // A turn time out of reach of every bound below, in any build.
+    constexpr Milliseconds TURN = 100000ms;
+    constexpr Milliseconds SEARCH_RUNS = 300ms;  // the swap search has begun by then
+    enum class Stop { YXSTOP_THEN_END, END, CLOSE_INPUT };
+    struct Case {
+        const char* name;
+        std::vector<MovePoint> stones;
+        Stop stop;
+    } cases[] = {
+        {"three stones, YXSTOP then END", THREE_STONES, Stop::YXSTOP_THEN_END},
+        {"three stones, END", THREE_STONES, Stop::END},
+        {"three stones, input closed", THREE_STONES, Stop::CLOSE_INPUT},
+        {"five stones, YXSTOP then END", FIVE_STONES, Stop::YXSTOP_THEN_END},
+        {"five stones, input closed", FIVE_STONES, Stop::CLOSE_INPUT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess engine;
+        ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}), Lines{"OK"});
+        for (const std::string& line : swapBlock(c.stones)) engine.send(line);
+        std::this_thread::sleep_for(SEARCH_RUNS);
+        const auto stopSent = std::chrono::steady_clock::now();
+        if (c.stop == Stop::YXSTOP_THEN_END) engine.send("YXSTOP");
+        if (c.stop == Stop::END) engine.send("END");
+        if (c.stop == Stop::CLOSE_INPUT) engine.closeInput();
+        const std::optional<std::string> answer = engine.readLine(ANSWER_LATENESS);
+        EXPECT_LE(std::chrono::steady_clock::now() - stopSent, ANSWER_LATENESS);
+        EXPECT_TRUE(answer) << "no answer within " << ANSWER_LATENESS.count() << " ms of the stop";
+        if (answer) EXPECT_TRUE(*answer == "SWAP" || parseMoveLine(*answer)) << *answer;
+        auto endSent = stopSent;
+        if (c.stop == Stop::YXSTOP_THEN_END) {
+            endSent = std::chrono::steady_clock::now();
+            engine.send("END");
+        }
+        EXPECT_EQ(engine.waitExit(EXIT_TIME), 0);
+        EXPECT_LE(std::chrono::steady_clock::now() - endSent, EXIT_TIME);
+        EXPECT_EQ(engine.remainingOutput(), "");
+    }
 }

@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -310,6 +311,40 @@ TEST_F(SwapSearchTest, ChainOfSearchesAlternatesSidesOnAPrivateBoard) {
     EXPECT_EQ(main.position->board[s], 0u);
     EXPECT_EQ(main.limits.turnTime, 40);
     EXPECT_EQ(main.host, nullptr);
+}
+
+// The loop reads no command while the chain runs: a stop waiting in the queue
+// ends the chain after the search it stops, and stays queued for the loop.
+TEST_F(SwapSearchTest, AQueuedStopOrTheEndOfInputEndsTheChainAtTheSearchItStops) {
+    struct Case {
+        const char* name;
+        const char* queued;  // lines waiting in the queue, or none
+        bool inputEnded;
+        uint64_t searchedStones;  // on the last search's board
+        std::optional<std::string> nextLine;
+    } cases[] = {
+        {"YXSTOP", "yxstop", false, 3, "YXSTOP"},
+        {"END behind another line", "ABOUT\nEND", false, 3, "ABOUT"},
+        {"the end of the input", nullptr, true, 3, std::nullopt},
+        {"no stop: the whole chain", "ABOUT", false, 3 + THREE_STONE_PASSES, "ABOUT"},
+    };
+    for (const Case& c : cases) {
+        const auto game = newGame();
+        game->position->setRestrictedSide(OPPONENT);
+        game->position->doMove(squareOf(7, 7) | OPPONENT);
+        game->position->doMove(squareOf(7, 8) | OWN);
+        game->position->doMove(squareOf(8, 8) | OPPONENT);
+        game->settings.timeoutTurn = 250;  // the whole chain ends by itself too
+        if (c.queued) injectLines(*game, c.queued);
+        if (c.inputEnded) endInput(*game->channel);
+
+        const SwapSearchResult result = runSwapSearch(*game, THREE_STONE_PASSES);
+        EXPECT_EQ(threadPool.mainThread().position->moveCount, c.searchedStones) << c.name;
+        // The engine's move on the Game's board, from the search that ran for it.
+        const Square s = squareOfMove(result.move);
+        EXPECT_TRUE(game->position->onBoard(s) && game->position->isEmpty(s)) << c.name;
+        EXPECT_EQ(nextLine(*game), c.nextLine) << c.name;
+    }
 }
 
 TEST_F(SwapSearchTest, FirstSearchSeesTheWholeAreaOfTheStonesAndTheGameBoardKeepsItsOwn) {
