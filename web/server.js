@@ -14,12 +14,12 @@ const USAGE = `usage: node web/server.js [options]
   --max-engines N     engine processes at most, one per open page (default 4)`;
 
 // Every option takes a value.
-const SETTERS = {
-  '--host': (options, value) => { options.host = value; },
-  '--port': (options, value) => { options.port = Number(value); },
-  '--engine': (options, value) => { options.enginePath = path.resolve(value); },
-  '--max-engines': (options, value) => { options.maxEngines = Number(value); },
-};
+const SETTERS = new Map([
+  ['--host', (options, value) => { options.host = value; }],
+  ['--port', (options, value) => { options.port = Number(value); }],
+  ['--engine', (options, value) => { options.enginePath = path.resolve(value); }],
+  ['--max-engines', (options, value) => { options.maxEngines = Number(value); }],
+]);
 
 function parseArguments(argv) {
   const options = {
@@ -34,7 +34,7 @@ function parseArguments(argv) {
       console.log(USAGE);
       process.exit(0);
     }
-    const set = SETTERS[flag];
+    const set = SETTERS.get(flag);
     if (set === undefined) throw new Error(`unknown option ${flag}`);
     const value = argv[++i];
     if (value === undefined) throw new Error(`${flag} needs a value`);

@@ -56,7 +56,7 @@ function acceptedHosts(host, port) {
 // [status, reason] for a request this server does not answer, else null.
 function hostRefusal(req, hosts) {
   const host = req.headers.host;
-  if (host === undefined) return [400, 'a request names its Host'];
+  if (host === undefined) return [400, 'the request names no Host'];
   if (!hosts.has(host.toLowerCase())) return [403, 'this server answers to its own host names only'];
   return null;
 }

@@ -12,8 +12,9 @@ const SERVER = path.join(__dirname, '..', 'server.js');
 const FAKE_ENGINE = path.join(__dirname, 'fake_engine.js');
 const WAIT_MS = 5000;
 
-function run(args) {
-  const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'] });
+// `timeout`: ms after which a server that should have exited is stopped.
+function run(args, timeout = undefined) {
+  const child = spawn(process.execPath, [SERVER, ...args], { stdio: ['ignore', 'pipe', 'pipe'], timeout });
   const output = { stdout: '', stderr: '' };
   child.stdout.setEncoding('utf8').on('data', (s) => (output.stdout += s));
   child.stderr.setEncoding('utf8').on('data', (s) => (output.stderr += s));
@@ -52,13 +53,14 @@ test('command line: each mistake is named, with the usage, and exit status 2', a
     [['--bogus'], /unknown option --bogus/],
     [['--bogus', '1'], /unknown option --bogus/],
     [['--port', '80', '-x'], /unknown option -x/],
+    [['constructor', '1'], /unknown option constructor/],
     [['--port'], /--port needs a value/],
     [['--engine'], /--engine needs a value/],
     [['--port', 'many'], /--port needs a number/],
     [['--max-engines', '0'], /--max-engines needs a number/],
   ];
   for (const [args, message] of cases) {
-    const { output, exited } = run(args);
+    const { output, exited } = run(args, WAIT_MS);
     assert.strictEqual(await exited, 2, args.join(' '));
     assert.match(output.stderr, message, args.join(' '));
     assert.match(output.stderr, /^usage: node web\/server\.js/m, args.join(' '));
