@@ -21,7 +21,7 @@ install-build-deps.sh: missing packages: ${missing[*]}
 Installing them needs root, and sudo is not available. Either run this script
 as root (for example: su -c ./tools/install-build-deps.sh), or have an
 administrator run:
-  apt-get update && apt-get install -y ${missing[*]}
+  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}
 then run this script again.
 MESSAGE
       exit 1
@@ -29,7 +29,10 @@ MESSAGE
     as_root=(sudo)
   fi
   "${as_root[@]}" apt-get update
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+  # Recommended packages are desktop extras (Chromium's bring printing, Avahi and
+  # Samba libraries, and upgrades of systemd and perl); the build, the tests and
+  # the headless browser need none of them.
+  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # The board's npm packages, again only when the lock file changed since the
 # last install; playwright-core drives the Debian Chromium and never fetches one.

@@ -7,10 +7,19 @@ const path = require('path');
 const { createBoardServer } = require('./lib/board_server');
 
 const USAGE = `usage: node web/server.js [options]
-  --host ADDRESS      address to bind (default 127.0.0.1)
+  --host ADDRESS      address to bind (default 127.0.0.1); pages are served
+                      under this name, 127.0.0.1 and localhost only
   --port N            port (default 8080; 0 picks a free one)
   --engine PATH       engine binary (default build/vostrel in the repository)
   --max-engines N     engine processes at most, one per open page (default 4)`;
+
+// Every option takes a value.
+const SETTERS = new Map([
+  ['--host', (options, value) => { options.host = value; }],
+  ['--port', (options, value) => { options.port = Number(value); }],
+  ['--engine', (options, value) => { options.enginePath = path.resolve(value); }],
+  ['--max-engines', (options, value) => { options.maxEngines = Number(value); }],
+]);
 
 function parseArguments(argv) {
   const options = {
@@ -25,13 +34,11 @@ function parseArguments(argv) {
       console.log(USAGE);
       process.exit(0);
     }
+    const set = SETTERS.get(flag);
+    if (set === undefined) throw new Error(`unknown option ${flag}`);
     const value = argv[++i];
     if (value === undefined) throw new Error(`${flag} needs a value`);
-    if (flag === '--host') options.host = value;
-    else if (flag === '--port') options.port = Number(value);
-    else if (flag === '--engine') options.enginePath = path.resolve(value);
-    else if (flag === '--max-engines') options.maxEngines = Number(value);
-    else throw new Error(`unknown option ${flag}`);
+    set(options, value);
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535)
     throw new Error('--port needs a number 0..65535');
@@ -56,7 +63,8 @@ async function main() {
   }
   const server = createBoardServer(options);
   const url = await server.listen();
-  console.log(`Vostrel board: open ${url} in a browser (engine ${options.enginePath}, Ctrl-C stops)`);
+  console.log(`Vostrel board: open ${url} in a browser (Ctrl-C stops)`);
+  console.log(`engine ${options.enginePath}, its logs in ${path.join(server.engineDir, 'log')}`);
   const stop = () => server.close().then(() => process.exit(0));
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);

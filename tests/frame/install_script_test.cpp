@@ -18,6 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const MISSING_PACKAGES = "g++ make cmake libgtest-dev libbenchmark-dev python3";
+// Recommended packages stay out: Chromium's alone would bring a hundred desktop extras.
+const char* const INSTALL = "apt-get install -y --no-install-recommends ";
 
 // Node.js and npm are stubs below; Chromium is looked for at its Debian path.
 std::string missing() {
@@ -82,10 +84,9 @@ TEST(InstallScript, RootInstallsDirectlyAndOthersThroughSudo) {
         std::string calls;
     } cases[] = {
         {"root", "0",
-         std::string("apt-get update\napt-get install -y ") + missing() + "\n"},
+         std::string("apt-get update\n") + INSTALL + missing() + "\n"},
         {"a user with sudo", "1000",
-         std::string("sudo apt-get update\nsudo env DEBIAN_FRONTEND=noninteractive apt-get install -y ") + missing() +
-             "\n"},
+         std::string("sudo apt-get update\nsudo env DEBIAN_FRONTEND=noninteractive ") + INSTALL + missing() + "\n"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -102,6 +103,6 @@ TEST(InstallScript, WithoutRootAndWithoutSudoItSaysWhatToRun) {
     EXPECT_EQ(run.calls, "") << "nothing is attempted";
     EXPECT_NE(run.errors.find("missing packages: " + missing()), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("sudo is not available"), std::string::npos) << run.errors;
-    EXPECT_NE(run.errors.find("apt-get install -y " + missing()), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find(INSTALL + missing()), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("as root"), std::string::npos) << run.errors;
 }

@@ -8,7 +8,7 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { WebSocketServer } = require('ws');
-const { filterMessage, MAX_MESSAGE_BYTES } = require('./command_filter');
+const { filterMessage, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('./command_filter');
 
 const PUBLIC_DIR = path.join(__dirname, '..', 'public');
 const CONTENT_TYPES = {
@@ -17,26 +17,89 @@ const CONTENT_TYPES = {
   '.js': 'text/javascript; charset=utf-8',
   '.svg': 'image/svg+xml',
 };
+const SOCKET_PATH = '/engine';
 // Far above any legal message: what lies between this and the filter's limit
 // is refused politely, what lies above closes the socket.
 const SOCKET_MAX_PAYLOAD = 16 * MAX_MESSAGE_BYTES;
 
-function serveStatic(req, res) {
-  const url = new URL(req.url, 'http://localhost');
-  const name = url.pathname === '/' ? 'index.html' : url.pathname.slice(1);
-  // Only plain file names of the page's own folder.
-  if (!/^[a-z_]+\.(html|css|js)$/.test(name) || req.method !== 'GET') {
-    res.writeHead(404, { 'Content-Type': 'text/plain' });
-    res.end('not found\n');
+// The page's files by request path, listed once at start: no text of a
+// request ever becomes a file name.
+function listPageFiles() {
+  const files = new Map();
+  for (const name of fs.readdirSync(PUBLIC_DIR)) {
+    const type = CONTENT_TYPES[path.extname(name)];
+    if (type) files.set(`/${name}`, { file: path.join(PUBLIC_DIR, name), type });
+  }
+  files.set('/', files.get('/index.html'));
+  return files;
+}
+
+// The path of a request without its query; taken as text, never parsed as a URL.
+function requestPath(req) {
+  const query = req.url.indexOf('?');
+  return query < 0 ? req.url : req.url.slice(0, query);
+}
+
+// The Host headers this server answers to: the names it listens under with
+// its port. A page of another site whose name now points here (DNS
+// rebinding) still sends its own name.
+function acceptedHosts(host, port) {
+  const hosts = new Set();
+  for (const name of ['127.0.0.1', 'localhost', host.toLowerCase()]) {
+    const shown = name.includes(':') ? `[${name}]` : name;
+    hosts.add(`${shown}:${port}`);
+    if (port === 80) hosts.add(shown);  // browsers leave out the default port
+  }
+  return hosts;
+}
+
+// [status, reason] for a request this server does not answer, else null.
+function hostRefusal(req, hosts) {
+  const host = req.headers.host;
+  if (host === undefined) return [400, 'the request names no Host'];
+  if (!hosts.has(host.toLowerCase())) return [403, 'this server answers to its own host names only'];
+  return null;
+}
+
+function socketRefusal(req, hosts) {
+  const refusal = hostRefusal(req, hosts);
+  if (refusal) return refusal;
+  if (requestPath(req) !== SOCKET_PATH) return [400, `the engine socket is ${SOCKET_PATH}`];
+  // Another site open in the same browser must not drive the engine, nor may
+  // a page without an origin of its own (sandboxed and file pages send "null").
+  const origin = req.headers.origin;
+  if (origin !== undefined && origin.toLowerCase() !== `http://${req.headers.host.toLowerCase()}`)
+    return [403, 'pages of other origins get no engine'];
+  return null;
+}
+
+function answer(res, status, text, headers = {}) {
+  res.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8', ...headers });
+  res.end(`${text}\n`);
+}
+
+function refuseUpgrade(socket, [status, reason]) {
+  const body = `${reason}\n`;
+  socket.end(`HTTP/1.1 ${status} ${http.STATUS_CODES[status]}\r\nConnection: close\r\n` +
+    `Content-Type: text/plain; charset=utf-8\r\nContent-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`);
+}
+
+function servePage(req, res, files) {
+  const page = files.get(requestPath(req));
+  if (!page) {
+    answer(res, 404, 'not found');
     return;
   }
-  fs.readFile(path.join(PUBLIC_DIR, name), (err, data) => {
+  if (req.method !== 'GET' && req.method !== 'HEAD') {
+    answer(res, 405, 'GET only', { Allow: 'GET, HEAD' });
+    return;
+  }
+  fs.readFile(page.file, (err, data) => {
     if (err) {
-      res.writeHead(404, { 'Content-Type': 'text/plain' });
-      res.end('not found\n');
+      answer(res, 404, 'not found');
       return;
     }
-    res.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(name)], 'Cache-Control': 'no-store' });
+    res.writeHead(200, { 'Content-Type': page.type, 'Cache-Control': 'no-store' });
     res.end(data);
   });
 }
@@ -107,7 +170,7 @@ class EngineSession {
   }
 }
 
-// options: host, port, enginePath, maxEngines, engineDir.
+// options: host, port, enginePath, maxEngines, engineDir (the engines' working folder).
 function createBoardServer(options) {
   const settings = {
     host: '127.0.0.1',
@@ -117,16 +180,22 @@ function createBoardServer(options) {
     ...options,
   };
   const sessions = new Set();
-  const httpServer = http.createServer(serveStatic);
-  const wss = new WebSocketServer({ server: httpServer, path: '/engine', maxPayload: SOCKET_MAX_PAYLOAD });
+  const files = listPageFiles();
+  let hosts = new Set();  // known once listening: the port may be picked then
+  const httpServer = http.createServer((req, res) => {
+    const refusal = hostRefusal(req, hosts);
+    if (refusal) answer(res, ...refusal);
+    else servePage(req, res, files);
+  });
+  const wss = new WebSocketServer({ noServer: true, maxPayload: SOCKET_MAX_PAYLOAD });
+  httpServer.on('upgrade', (req, socket, head) => {
+    socket.on('error', () => socket.destroy());
+    const refusal = socketRefusal(req, hosts);
+    if (refusal) refuseUpgrade(socket, refusal);
+    else wss.handleUpgrade(req, socket, head, (ws) => wss.emit('connection', ws, req));
+  });
 
-  wss.on('connection', (socket, req) => {
-    // Another site open in the same browser must not drive the engine.
-    const origin = req.headers.origin;
-    if (origin !== undefined && new URL(origin).host !== req.headers.host) {
-      socket.close(1008, 'foreign origin');
-      return;
-    }
+  wss.on('connection', (socket) => {
     if (sessions.size >= settings.maxEngines) {
       send(socket, {
         type: 'limit',
@@ -137,7 +206,7 @@ function createBoardServer(options) {
     }
     const session = new EngineSession(socket, settings, (s) => sessions.delete(s));
     sessions.add(session);
-    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES });
+    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS });
     socket.on('message', (data, isBinary) => {
       if (isBinary) {
         send(socket, { type: 'refused', reason: 'text messages only' });
@@ -152,11 +221,13 @@ function createBoardServer(options) {
   return {
     httpServer,
     sessions,
+    engineDir: settings.engineDir,  // the engines' working folder: they log under its log/
     listen() {
       return new Promise((resolve, reject) => {
         httpServer.once('error', reject);
         httpServer.listen(settings.port, settings.host, () => {
           const { address, port } = httpServer.address();
+          hosts = acceptedHosts(settings.host, port);
           const host = address.includes(':') ? `[${address}]` : address;
           resolve(`http://${host}:${port}/`);
         });

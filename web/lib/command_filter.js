@@ -6,8 +6,10 @@
 const MIN_SIDE = 5;
 const MAX_SIDE = 20;
 const MAX_MESSAGE_BYTES = 8192;  // a full 20x20 BOARD block is about 4 KiB
-const TURN_TIME_MS = { min: 10, max: 86400000 };  // up to a day: analysis runs until stopped
-const TIME_LEFT_MS = { min: 0, max: 2147483647 };
+// What the page offers for one move, analysis included: ten minutes at most,
+// so no page keeps an engine busy for longer. The page keeps no game clock,
+// so no TIME_LEFT passes either.
+const TURN_TIME_MS = { min: 100, max: 10 * 60 * 1000 };
 const MAX_NBEST = 10;
 
 function refused(reason) {
@@ -118,11 +120,11 @@ function filterInfo(args) {
   const within = (range) => value !== null && value >= range.min && value <= range.max;
   switch (m[1]) {
     case 'TIMEOUT_TURN':
-      if (!within(TURN_TIME_MS)) return refused(`INFO TIMEOUT_TURN ${TURN_TIME_MS.min}..${TURN_TIME_MS.max} ms`);
+      if (!within(TURN_TIME_MS)) {
+        return refused(`INFO TIMEOUT_TURN ${TURN_TIME_MS.min}..${TURN_TIME_MS.max} ms ` +
+          `(the board gives a move at most ${TURN_TIME_MS.max / 60000} minutes)`);
+      }
       return accepted([`INFO TIMEOUT_TURN ${value}`]);
-    case 'TIME_LEFT':
-      if (!within(TIME_LEFT_MS)) return refused(`INFO TIME_LEFT ${TIME_LEFT_MS.min}..${TIME_LEFT_MS.max} ms`);
-      return accepted([`INFO TIME_LEFT ${value}`]);
     case 'SHOW_DETAIL':
       // The live search report: one MESSAGE line per finished iteration.
       if (value !== 0 && value !== 1) return refused('INFO SHOW_DETAIL 0 or 1');

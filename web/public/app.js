@@ -6,7 +6,6 @@ import {
   parseReport, sideToMove, squareName, winningLine,
 } from './game.js';
 
-const ANALYSIS_TURN_MS = 86400000;  // analysis runs until it is stopped
 const $ = (id) => document.getElementById(id);
 
 const game = {
@@ -30,6 +29,7 @@ const ui = {
   report: null,
   reportBase: 0,       // stones on the board when the reported search began
   topMoves: new Map(), // multipv index -> report
+  turnTimeMs: null,    // { min, max } the server passes for one move, analysis included
 };
 
 const view = new BoardView($('board'), (x, y) => {
@@ -153,9 +153,14 @@ async function refreshForbidden() {
 
 // ---- the game --------------------------------------------------------------
 
+// The time per move asked for, within what the server passes; the field shows
+// the time used when it was out of bounds.
 function turnTime() {
   const ms = Math.round(Number($('turn-ms').value));
-  return Number.isFinite(ms) ? Math.min(Math.max(ms, 100), 600000) : 1000;
+  const { min, max } = ui.turnTimeMs;
+  const used = Number.isFinite(ms) ? Math.min(Math.max(ms, min), max) : 1000;
+  if (used !== ms) $('turn-ms').value = String(used);
+  return used;
 }
 
 function boardFull() {
@@ -306,11 +311,12 @@ async function toggleAnalysis() {
   ui.reportBase = game.moves.length;
   ui.topMoves.clear();
   ui.report = null;
-  setStatus(`Analysing for ${colourName(side)}… (Stop ends it)`);
+  const longest = ui.turnTimeMs.max;
+  setStatus(`Analysing for ${colourName(side)}… (Stop ends it; it ends by itself after ${longest / 60000} minutes)`);
   refresh();
   try {
     await quietSync(game.moves, side);
-    await setTurnTime(ANALYSIS_TURN_MS);
+    await setTurnTime(longest);
     const answer = await link.request(`YXNBEST ${count}`, 'move');
     mirror.multipv = count;
     // The analysis leaves its move on the engine's board: take it off.
@@ -460,7 +466,10 @@ async function start() {
   wire();
   refresh();
   try {
-    await link.connect();
+    const ready = await link.connect();
+    ui.turnTimeMs = ready.turnTimeMs;
+    $('turn-ms').min = String(ui.turnTimeMs.min);
+    $('turn-ms').max = String(ui.turnTimeMs.max);
   } catch (err) {
     $('limit').textContent = err.message;
     $('limit').hidden = false;

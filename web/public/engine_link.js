@@ -13,6 +13,7 @@ export class EngineLink {
     this.stopWanted = false;
   }
 
+  // Resolves with the server's 'ready' message, which carries its limits.
   connect() {
     const url = `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/engine`;
     return new Promise((resolve, reject) => {
@@ -20,7 +21,7 @@ export class EngineLink {
       this.socket = socket;
       socket.onmessage = (event) => {
         const message = JSON.parse(event.data);
-        if (message.type === 'ready') resolve();
+        if (message.type === 'ready') resolve(message);
         else if (message.type === 'limit') reject(new Error(message.text));
         else this.receive(message);
       };

@@ -18,7 +18,7 @@ test('allowed commands pass in their plain form', () => {
     ['TAKEBACK 0,14', ['TAKEBACK 0,14']],
     ['RESTART', ['RESTART']],
     ['INFO TIMEOUT_TURN 300', ['INFO TIMEOUT_TURN 300']],
-    ['info time_left 100000', ['INFO TIME_LEFT 100000']],
+    ['info timeout_turn 600000', ['INFO TIMEOUT_TURN 600000']],
     ['INFO SHOW_DETAIL 1', ['INFO SHOW_DETAIL 1']],
     ['YXNBEST 3', ['YXNBEST 3']],
     ['YXSHOWFORBID', ['YXSHOWFORBID']],
@@ -64,7 +64,10 @@ test('everything else is refused with a reason', () => {
     'RECTSTART 15', 'RECTSTART 4,15', 'RECTSTART 15,21',
     'TURN 15,7', 'TURN 7,15', 'TURN -1,7', 'TURN 7', 'TURN 7,7,7', 'TURN a,b', 'TAKEBACK',
     // clocks and counts out of bounds
-    'INFO TIMEOUT_TURN 0', 'INFO TIMEOUT_TURN 86400001', 'INFO TIMEOUT_TURN -5', 'INFO TIME_LEFT 2147483648',
+    'INFO TIMEOUT_TURN 0', 'INFO TIMEOUT_TURN 99', 'INFO TIMEOUT_TURN 600001', 'INFO TIMEOUT_TURN 86400000',
+    'INFO TIMEOUT_TURN 86400001', 'INFO TIMEOUT_TURN -5',
+    // the page keeps no game clock
+    'INFO TIME_LEFT 100000', 'INFO TIME_LEFT 2147483648',
     'INFO SHOW_DETAIL 2', 'INFO TIMEOUT_TURN', 'YXNBEST 0', 'YXNBEST 11', 'YXNBEST', 'YXNBEST 2,3',
     // arguments where none belong, several commands, broken blocks
     'BEGIN 7,7', 'YXSTOP now', 'END please', 'BEGIN\nEND', 'TURN 7,7\nTURN 8,8',

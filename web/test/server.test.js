@@ -4,7 +4,8 @@ const assert = require('node:assert');
 const path = require('path');
 const WebSocket = require('ws');
 const { createBoardServer } = require('../lib/board_server');
-const { MAX_MESSAGE_BYTES } = require('../lib/command_filter');
+const { MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
+const { request, upgrade } = require('./http_requests');
 
 const FAKE_ENGINE = path.join(__dirname, 'fake_engine.js');
 const WAIT_MS = 5000;
@@ -85,6 +86,32 @@ test('only filtered commands reach the engine; refused ones get a message', asyn
   assert.strictEqual(c.inbox.length, 0);
 });
 
+test('a turn time beyond what the page offers is refused with the bounds and never reaches the engine', async (t) => {
+  const { server, wsUrl } = await startServer();
+  t.after(() => server.close());
+  const c = connect(wsUrl);
+  const ready = await c.next((m) => m.type === 'ready');
+  // The page takes its bounds from here.
+  assert.deepStrictEqual(ready.turnTimeMs, TURN_TIME_MS);
+  assert.ok(TURN_TIME_MS.max <= 10 * 60 * 1000, `a move may take ${TURN_TIME_MS.max} ms`);
+  const bounds = `INFO TIMEOUT_TURN ${TURN_TIME_MS.min}..${TURN_TIME_MS.max} ms`;
+  const refused = [
+    [`INFO TIMEOUT_TURN ${TURN_TIME_MS.max + 1}`, bounds],
+    ['INFO TIMEOUT_TURN 86400000', bounds],
+    [`INFO TIMEOUT_TURN ${TURN_TIME_MS.min - 1}`, bounds],
+    ['INFO TIME_LEFT 100000', 'INFO TIME_LEFT is not allowed'],
+  ];
+  for (const [message, reason] of refused) {
+    c.socket.send(message);
+    const reply = await c.next();
+    assert.strictEqual(reply.type, 'refused', `${message}: ${JSON.stringify(reply)}`);
+    assert.ok(reply.reason.startsWith(reason), `${message}: ${reply.reason}`);
+  }
+  c.socket.send(`INFO TIMEOUT_TURN ${TURN_TIME_MS.max}`);
+  assert.deepStrictEqual(await c.next(), { type: 'engine', line: `GOT INFO TIMEOUT_TURN ${TURN_TIME_MS.max}` });
+  assert.strictEqual(c.inbox.length, 0);
+});
+
 test('message limits: oversized text is refused and the page stays connected; far larger closes it', async (t) => {
   const { server, wsUrl } = await startServer();
   t.after(() => server.close());
@@ -139,12 +166,53 @@ test('a closed page ends its engine process', async (t) => {
   await waitUntil(() => server.sessions.size === 0, 'no sessions left');
 });
 
-test('a page of another origin gets no engine', async (t) => {
-  const { server, wsUrl } = await startServer();
+test('pages and sockets only under the server\'s own host names and port', async (t) => {
+  const { server, url } = await startServer();
   t.after(() => server.close());
-  const c = connect(wsUrl, { Origin: 'http://example.invalid' });
-  assert.strictEqual(await c.closed, 1008);
-  assert.strictEqual(server.sessions.size, 0);
+  const { port } = new URL(url);
+  const pages = [
+    [`127.0.0.1:${port}`, 200],
+    [`localhost:${port}`, 200],
+    [`LocalHost:${port}`, 200],
+    [`evil.example:${port}`, 403],
+    ['evil.example', 403],
+    [`127.0.0.1:${Number(port) + 1}`, 403],
+    ['127.0.0.1', 403],
+    [`127.0.0.1.evil.example:${port}`, 403],
+  ];
+  for (const [host, status] of pages) {
+    assert.strictEqual((await request(url, { headers: { Host: host } })).status, status, host);
+    assert.strictEqual((await request(url, { path: '/app.js', headers: { Host: host } })).status, status, host);
+  }
+  assert.strictEqual((await request(url, { setHost: false })).status, 400, 'no Host header');
+
+  // A socket needs the own host and, when the page names its origin, the same one.
+  const sockets = [
+    [{ Host: `localhost:${port}`, Origin: `http://localhost:${port}` }, 101],
+    [{ Host: `127.0.0.1:${port}` }, 101],
+    [{ Host: `evil.example:${port}`, Origin: `http://evil.example:${port}` }, 403],
+    [{ Host: `evil.example:${port}` }, 403],
+    [{ Host: `127.0.0.1:${port}`, Origin: 'http://example.invalid' }, 403],
+    [{ Host: `127.0.0.1:${port}`, Origin: `http://localhost:${port}` }, 403],
+    [{ Host: `127.0.0.1:${port}`, Origin: 'null' }, 403],
+  ];
+  for (const [headers, status] of sockets) {
+    assert.strictEqual(await upgrade(url, { headers }), status, JSON.stringify(headers));
+    await waitUntil(() => server.sessions.size === 0, 'the socket\'s engine to end');
+  }
+});
+
+test('the address given to listen on is a host name of the server too', async (t) => {
+  // Any 127.x.y.z is this machine on Linux: a second loopback address stands for a --host.
+  const other = await startServer({ host: '127.0.0.2' });
+  t.after(() => other.server.close());
+  const { port } = new URL(other.url);
+  for (const host of [`127.0.0.2:${port}`, `localhost:${port}`])
+    assert.strictEqual((await request(other.url, { headers: { Host: host } })).status, 200, host);
+  const { server, url } = await startServer();
+  t.after(() => server.close());
+  const own = new URL(url).port;
+  assert.strictEqual((await request(url, { headers: { Host: `127.0.0.2:${own}` } })).status, 403);
 });
 
 test('the page is served; other paths are not', async (t) => {
