@@ -9,6 +9,7 @@
 #include <new>
 
 #include "board/pattern_table.h"
+#include "frame/build_target.h"
 #include "board/random.h"
 #include "frame/bench.h"
 #include "protocol/command_loop.h"
@@ -96,7 +97,8 @@ const char* usageText() {
            "                   nps ..\" on standard error and exit; N identifies the build\n"
            "                   (on one thread; BENCH THREADS n searches on n)\n"
            "  --help, -h       this text\n"
-           "  --version, -v    the identification line ABOUT answers with\n";
+           "  --version, -v    the identification line ABOUT answers with, and the\n"
+           "                   instruction set the binary was built for\n";
 }
 
 void outOfMemory() {
@@ -113,7 +115,8 @@ int startEngine(int argc, char** argv) {
     const StartupOptions options = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
     // Text requests are answered before the tables are built and without reading input.
     if (options.help || options.version) {
-        const std::string text = options.help ? usageText() : identificationLine() + "\n";
+        const std::string text =
+            options.help ? usageText() : identificationLine() + "\n" + buildTargetLine() + "\n";
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "frame/build_target.h"
 #include "frame/startup.h"
 #include "support/engine_process.h"
 #include "protocol/reply.h"
@@ -15,12 +16,14 @@ TEST(HelpAndVersion, PrintTheirTextAndExitWithoutReadingInput) {
     struct Case {
         std::vector<std::string> args;
         std::string expected;
-    } cases[] = {
+    };
+    const std::string version = identificationLine() + "\n" + buildTargetLine() + "\n";
+    const Case cases[] = {
         {{"--help"}, usageText()},
         {{"-h"}, usageText()},
-        {{"--VERSION"}, identificationLine() + "\n"},
-        {{"-v"}, identificationLine() + "\n"},
-        {{"debug", "--version"}, identificationLine() + "\n"},
+        {{"--VERSION"}, version},
+        {{"-v"}, version},
+        {{"debug", "--version"}, version},
         {{"--version", "--help"}, usageText()},
     };
     for (const Case& c : cases) {
@@ -32,4 +35,19 @@ TEST(HelpAndVersion, PrintTheirTextAndExitWithoutReadingInput) {
         EXPECT_EQ(engine.errorOutput(), "") << c.args.front();
         EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << c.args.front() << " leaves no log folder";
     }
+}
+
+// A binary handed on to another machine must say what it needs there: the
+// choice made at configure time, and the extensions that choice enabled.
+TEST(HelpAndVersion, VersionNamesTheInstructionSet) {
+    const std::string line = buildTargetLine();
+    EXPECT_TRUE(line == "instruction set: native" || line.starts_with("instruction set: native (") ||
+                line.starts_with("instruction set: x86-64-v3 (") || line == "instruction set: x86-64" ||
+                line.starts_with("instruction set: x86-64 ("))
+        << line;
+#ifdef __AVX2__
+    EXPECT_NE(line.find("avx2"), std::string::npos) << line;
+#else
+    EXPECT_EQ(line.find("avx2"), std::string::npos) << line;
+#endif
 }
