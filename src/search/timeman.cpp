@@ -110,6 +110,9 @@ TimeDecision iterationTimeDecision(const TimeControl& tc, const IterationOutcome
         decision.stop = true;
         return decision;
     }
+    // When the move's own time limit binds, not the game clock, time left over
+    // is not saved for later moves: it is lost. Search on until the hard time.
+    if (tc.targetTime >= tc.hardTime) return decision;
     const double budget = double(tc.targetTime) * scoreDropFactor *
                           (1.0 + outcome.bestMoveSwitches) * std::sqrt(outcome.lastTimeFactor) /
                           decision.timeFactor;

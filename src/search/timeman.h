@@ -68,7 +68,8 @@ struct TimeDecision {
 };
 
 // Whether the time spent already covers what this move deserves, given how the
-// score moved and how stable the best move has been.
+// score moved and how stable the best move has been. A move whose plan is its
+// hard time (the turn time binds, not the game clock) goes on to the hard time.
 TimeDecision iterationTimeDecision(const TimeControl& tc, const IterationOutcome& outcome);
 
 }  // namespace vostrel

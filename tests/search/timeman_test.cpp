@@ -182,4 +182,25 @@ TEST(IterationTimeDecision, WeighsScoreDropAndStability) {
     }
 }
 
+// With a time per move and no game clock to save for, every iteration
+// decision lets the search run on; only a single root move ends it early.
+TEST(IterationTimeDecision, SpendsTheTurnWhenTheTurnTimeBinds) {
+    TimeControl tc;
+    tc.targetTime = tc.hardTime = 200;
+    const DecisionCase cases[] = {
+        {"stable and rising, past the usual budget", outcomeOf(150, 500, 0, false, 2, 11, 0, false), false,
+         1.3 * 1.3 * 1.3},
+        {"steady score at 90 %", outcomeOf(180, 50, 50, false, 5, 6, 0, false), false, 1.0},
+        {"single root move stops at once", outcomeOf(0, 0, 0, false, 1, 1, 0, true), true, 1.0},
+    };
+    for (const DecisionCase& c : cases) {
+        const TimeDecision d = iterationTimeDecision(tc, c.outcome);
+        EXPECT_EQ(d.stop, c.stop) << c.label;
+        EXPECT_NEAR(d.timeFactor, c.timeFactor, 1e-12) << c.label;
+    }
+    // A plan below the hard time (a game clock binds) keeps the usual decision.
+    tc.targetTime = 100;
+    EXPECT_TRUE(iterationTimeDecision(tc, outcomeOf(150, 500, 0, false, 2, 11, 0, false)).stop);
+}
+
 }  // namespace
