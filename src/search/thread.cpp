@@ -12,7 +12,8 @@ namespace vostrel {
 
 ThreadPool threadPool;
 
-SearchThread::SearchThread(int index) : index(index), statistics(std::make_unique<SearchStatistics>()) {
+SearchThread::SearchThread(int index)
+    : index(index), statistics(std::make_unique<SearchStatistics>()), network(std::make_unique<NetworkAccumulator>()) {
     resetStack();
 }
 
