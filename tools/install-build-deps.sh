@@ -1,8 +1,16 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on Debian, only when something is
 # missing, so that on a prepared machine it needs no network and no privileges.
+# With --training it adds what training the evaluation network needs
+# (PyTorch and NumPy for Debian's own python3); nothing else asks for them.
 set -euo pipefail
 packages=(g++ make cmake libgtest-dev libbenchmark-dev python3)
+if [ "${1:-}" = "--training" ]; then
+  packages+=(python3-torch python3-numpy)
+elif [ $# -gt 0 ]; then
+  echo "usage: install-build-deps.sh [--training]" >&2
+  exit 2
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -18,6 +18,8 @@
 #include "protocol/game.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
+#include "eval/network_weights.h"
+#include "search/evaluate.h"
 #include "search/reductions.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -63,6 +65,10 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
             options.bench = true;
         } else if (name == "PONDERING") {
             options.pondering = true;
+        } else if (name == "EVAL" && i + 1 < args.size()) {
+            options.evaluation = upperCase(args[++i]);
+        } else if (name == "EVALFILE" && i + 1 < args.size()) {
+            options.networkPath = args[++i];
         } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
             const std::string& value = args[++i];
             if (name == "DATABASE") {
@@ -93,12 +99,35 @@ const char* usageText() {
            "  MULTIPV n        principal variations (default 1)\n"
            "  PONDERING        start with pondering enabled\n"
            "  DATABASE path    open this position database at start-up\n"
+           "  EVAL kind        static evaluation: CLASSICAL (default) or NETWORK\n"
+           "  EVALFILE path    network weights to use instead of the built-in ones\n"
            "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
            "                   nps ..\" on standard error and exit; N identifies the build\n"
            "                   (on one thread; BENCH THREADS n searches on n)\n"
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with, and the\n"
            "                   instruction set the binary was built for\n";
+}
+
+// The evaluation the command line asks for. A network that cannot be used
+// is said so on standard output, as a MESSAGE line a manager shows, and the
+// classical evaluation plays instead.
+static void chooseEvaluation(const StartupOptions& options) {
+    const std::string kind = options.evaluation.value_or("CLASSICAL");
+    if (kind != "CLASSICAL" && kind != "NETWORK") {
+        std::fprintf(stderr, "EVAL %s: unknown evaluation (CLASSICAL or NETWORK); using CLASSICAL\n", kind.c_str());
+        return;
+    }
+    if (kind == "CLASSICAL" && !options.networkPath) return;
+    std::string error;
+    const bool ready = options.networkPath ? loadNetworkFile(*options.networkPath, error) : loadEmbeddedNetwork(error);
+    if (!ready) {
+        const std::string line = "MESSAGE evaluation network not usable (" + error + "); using the classical evaluation\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    if (kind == "NETWORK" || !options.evaluation) setEvaluationKind(EvaluationKind::Network);
 }
 
 void outOfMemory() {
@@ -123,6 +152,7 @@ int startEngine(int argc, char** argv) {
     initLogger(options.logLevel);
 
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    chooseEvaluation(options);
     // The pattern tables every Position reads, then the combined square-code table.
     initPatternTables();
     initComboTable();

@@ -19,10 +19,13 @@ struct StartupOptions {
     int threads = 1;
     int multiPv = 1;
     std::optional<std::string> databasePath;
+    std::optional<std::string> evaluation;      // EVAL: "CLASSICAL" or "NETWORK"
+    std::optional<std::string> networkPath;     // EVALFILE: weights to use instead of the built-in ones
 };
 
 // Parses the arguments after the program name. Names match without regard to
-// case; THREADS, MULTIPV and DATABASE take the next argument as their value;
+// case; THREADS, MULTIPV, DATABASE, EVAL and EVALFILE take the next argument
+// as their value;
 // --help / -h and --version / -v ask for text instead of the engine; anything
 // else is skipped.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);

@@ -105,6 +105,23 @@ int evaluate(const Position& pos, int32_t offset) {
     return ownToMove ? r : -r;
 }
 
+namespace {
+EvaluationKind chosenKind = EvaluationKind::Classical;
+}
+
+void setEvaluationKind(EvaluationKind kind) { chosenKind = kind; }
+
+EvaluationKind evaluationKind() { return chosenKind; }
+
+int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network) {
+    if (chosenKind == EvaluationKind::Classical) return evaluate(pos, offset);
+    const bool ownToMove = pos.sideToMove() == OWN;
+    // The offset is OWN's, on the classical sum's scale (eight times the score's).
+    const int64_t own = int64_t(ownToMove ? network.value(pos) : -network.value(pos)) - offset / 8;
+    const int r = int(std::clamp<int64_t>(own, -EVAL_LIMIT, EVAL_LIMIT));
+    return ownToMove ? r : -r;
+}
+
 bool mustDefend(const Position& pos, uint32_t mover) {
     uint32_t other = otherColour(mover);
     uint32_t moverTop = topCodes(pos, mover);

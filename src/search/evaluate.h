@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/position.h"
+#include "eval/network_accumulator.h"
 
 namespace vostrel {
 
@@ -26,6 +27,16 @@ extern const int FORBIDDEN_PLAIN;
 // Score of the position for the side to move; `offset` (a search thread's evalOffset,
 // 0 outside a search) is taken off the raw sum first.
 int evaluate(const Position& pos, int32_t offset);
+
+// Which static evaluation the search uses. Chosen at start-up (EVAL on the
+// command line); the network needs its weights loaded, else the classical one serves.
+enum class EvaluationKind { Classical, Network };
+void setEvaluationKind(EvaluationKind kind);
+EvaluationKind evaluationKind();
+
+// The search's static evaluation: the chosen kind's score for the side to move,
+// `offset` taken off as in evaluate(). `network` is the calling thread's state.
+int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network);
 
 // The restricted side's forbidden squares as a burden on it, from OWN's point
 // of view; counted only while the unrestricted side is to move.

@@ -43,7 +43,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     if (!root) {
         if ((threadPool.stopRequested() || pos.moveCount > MAX_SEARCH_STONES) && ss->ply < MAX_SEARCH_PLY)
             return 0;
-        if (ss->ply >= MAX_SEARCH_PLY) return mustDefend(pos) ? 0 : evaluate(pos, thread.evalOffset);
+        if (ss->ply >= MAX_SEARCH_PLY) return mustDefend(pos) ? 0 : evaluate(pos, thread.evalOffset, *thread.network);
         // A win found here cannot beat one already proven closer to the root.
         alpha = std::max(alpha, ss->ply - SCORE_WIN);
         beta = std::min(beta, SCORE_WIN - 1 - ss->ply);
@@ -101,10 +101,10 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         ss->staticEval = SCORE_NONE;
     } else {
         if (probe.found) {
-            ss->staticEval = ttEntry.eval != SCORE_NONE ? ttEntry.eval : evaluate(pos, thread.evalOffset);
+            ss->staticEval = ttEntry.eval != SCORE_NONE ? ttEntry.eval : evaluate(pos, thread.evalOffset, *thread.network);
         } else {
             ss->staticEval = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval
-                                                                : evaluate(pos, thread.evalOffset);
+                                                                : evaluate(pos, thread.evalOffset, *thread.network);
             transpositionTable.storeEvaluation(probe.slot, key, ss->staticEval);
         }
         int eval = ss->staticEval;

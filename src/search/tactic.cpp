@@ -25,7 +25,7 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
     if (ss->ply >= MAX_SEARCH_PLY) {
         // A tactic parent may have left its move pending; the evaluation needs it on the board.
         pos.applyDeferredMove();
-        return evaluate(pos, thread.evalOffset);
+        return evaluate(pos, thread.evalOffset, *thread.network);
     }
     if (pos.moveCount > MAX_SEARCH_STONES) return 0;
 
@@ -44,7 +44,7 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
 
     if (probe.found) {
         const HashEntry& e = probe.entry;
-        ss->staticEval = e.eval != SCORE_NONE ? e.eval : evaluate(pos, thread.evalOffset);
+        ss->staticEval = e.eval != SCORE_NONE ? e.eval : evaluate(pos, thread.evalOffset, *thread.network);
         int v = ss->staticEval;
         int tableValue = fromStoredScore(e.value, ss->ply);
         if (e.storedDepth() >= depth && tableValue >= -SCORE_WIN && tableValue <= SCORE_WIN &&
@@ -54,7 +54,7 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
         transpositionTable.storeResult(probe.slot, key, v, UPPER_BOUND, depth, 0, ss->staticEval, ss->ply);
         return v;
     }
-    int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset);
+    int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset, *thread.network);
     ss->staticEval = v;
     if (v >= beta)
         transpositionTable.storeStandPat(probe.slot, key, v, ss->ply);
@@ -121,7 +121,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
             (ss + 3)->historyScore = 0;
             if ((ss + 1)->ply >= MAX_SEARCH_PLY) {
                 pos.applyDeferredMove();
-                value = -evaluate(pos, thread.evalOffset);
+                value = -evaluate(pos, thread.evalOffset, *thread.network);
             } else if (pos.moveCount > MAX_SEARCH_STONES) {
                 value = 0;
             } else {

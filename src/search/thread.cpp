@@ -53,11 +53,12 @@ bool SearchThread::awaitSearchEndFor(std::chrono::milliseconds time) {
 }
 
 void SearchThread::idleLoop() {
-    // The statistics and a helper's position are allocated here, on the
+    // The statistics, the network state and a helper's position are allocated here, on the
     // thread's own OS thread, beside the other new threads and outside any
     // search: zeroing megabytes per thread would hold up the command loop, or
     // the first search.
     if (!statistics) statistics = std::make_unique<SearchStatistics>();
+    if (!network) network = std::make_unique<NetworkAccumulator>();
     if (!isMain()) position = std::make_unique<Position>();
     for (;;) {
         std::unique_lock lock(mutex);

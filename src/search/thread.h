@@ -15,6 +15,7 @@
 
 #include "board/geometry.h"
 #include "board/position.h"
+#include "eval/network_accumulator.h"
 #include "movegen/move_statistics.h"
 #include "search/deadline_watch.h"
 #include "search/limits.h"
@@ -62,6 +63,7 @@ public:
     double bestMoveSwitches = 0;  // main thread: root best-move changes, decayed per iteration
     int32_t clockCountdown = 1024;  // main thread: nodes until the next clock reading
     std::unique_ptr<SearchStatistics> statistics;
+    std::unique_ptr<NetworkAccumulator> network;  // follows `position` for the network evaluation
     SearchStackEntry stack[SEARCH_STACK_SIZE];
 
     // The root position of the search, owned by this thread (copied by beginSearch).

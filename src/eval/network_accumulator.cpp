@@ -1,0 +1,164 @@
+#include "eval/network_accumulator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "eval/network_patterns.h"
+
+namespace vostrel {
+
+namespace {
+
+constexpr int REACH = NETWORK_CELLS / 2;
+// More differing stones than this and a fresh computation is cheaper.
+constexpr uint64_t MAX_STONES_TO_REFRESH = 24;
+
+// The engine's window cells are 1 OWN, 2 OPPONENT; the network's 1 Black, 2 White.
+uint32_t toNetworkColours(uint32_t pattern, bool blackIsOwn) {
+    if (blackIsOwn) return pattern;
+    constexpr uint32_t LOW = 0x15555, HIGH = 0x2AAAA;  // the two bits of every cell
+    return ((pattern & LOW) << 1) | ((pattern & HIGH) >> 1);
+}
+
+int32_t activation(int16_t sum) { return std::clamp<int32_t>(sum, 0, NETWORK_QA); }
+
+// A board's square, by coordinates, as the network sees it.
+template <class CellAt>
+uint32_t patternFrom(CellAt cellAt, Square s, int direction) {
+    uint32_t pattern = 0;
+    for (int k = -REACH; k <= REACH; ++k)
+        pattern |= cellAt(stepFrom(s, k, uint32_t(direction))) << (2 * (k + REACH));
+    return pattern;
+}
+
+}  // namespace
+
+uint32_t networkPatternAt(const Position& pos, Square s, int direction) {
+    const uint32_t window = (pos.windowOf(s, direction) >> 2) & (NETWORK_RAW_PATTERNS - 1);
+    return toNetworkColours(window, pos.restrictedColor == OWN);
+}
+
+void NetworkAccumulator::refresh(const Position& pos, Square s, int direction) {
+    const uint16_t fresh = networkRowOf(networkPatternAt(pos, s, direction));
+    const uint16_t old = rows[s][direction];
+    if (fresh == old) return;
+    rows[s][direction] = fresh;
+    const NetworkWeights& w = networkWeights();
+    int16_t* sum = sums[s];
+    for (int f = 0; f < NETWORK_FEATURES; ++f) {
+        const int16_t before = sum[f];
+        sum[f] = int16_t(before + w.rows[fresh][f] - w.rows[old][f]);
+        pool[f] += activation(sum[f]) - activation(before);
+    }
+}
+
+void NetworkAccumulator::refreshAround(const Position& pos, Square stone) {
+    for (int d = 0; d < DIRECTION_COUNT; ++d)
+        for (int k = -REACH; k <= REACH; ++k) {
+            const Square t = stepFrom(stone, k, uint32_t(d));
+            if (pos.onBoard(t)) refresh(pos, t, d);
+        }
+}
+
+void NetworkAccumulator::recomputeAll(const Position& pos) {
+    const NetworkWeights& w = networkWeights();
+    xSize = pos.xSize;
+    ySize = pos.ySize;
+    blackColour = pos.restrictedColor;
+    std::fill(std::begin(pool), std::end(pool), 0);
+    std::fill(std::begin(emptyPool), std::end(emptyPool), 0);
+    auto emptyCell = [&pos](Square t) { return pos.onBoard(t) ? NETWORK_EMPTY : NETWORK_WALL; };
+    for (uint32_t x = 0; x < xSize; ++x)
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            int32_t empty[NETWORK_FEATURES];
+            for (int f = 0; f < NETWORK_FEATURES; ++f) {
+                sums[s][f] = w.bias[f];
+                empty[f] = w.bias[f];
+            }
+            for (int d = 0; d < DIRECTION_COUNT; ++d) {
+                rows[s][d] = networkRowOf(networkPatternAt(pos, s, d));
+                const uint16_t emptyRow = networkRowOf(patternFrom(emptyCell, s, d));
+                for (int f = 0; f < NETWORK_FEATURES; ++f) {
+                    sums[s][f] = int16_t(sums[s][f] + w.rows[rows[s][d]][f]);
+                    empty[f] += w.rows[emptyRow][f];
+                }
+            }
+            for (int f = 0; f < NETWORK_FEATURES; ++f) {
+                pool[f] += activation(sums[s][f]);
+                emptyPool[f] += std::clamp<int32_t>(empty[f], 0, NETWORK_QA);
+            }
+        }
+    appliedCount = pos.moveCount;
+    std::copy(pos.history, pos.history + pos.moveCount, applied);
+    valid = true;
+}
+
+void NetworkAccumulator::sync(const Position& pos) {
+    if (!valid || pos.xSize != xSize || pos.ySize != ySize || pos.restrictedColor != blackColour) {
+        recomputeAll(pos);
+        return;
+    }
+    const uint64_t common = uint64_t(
+        std::mismatch(applied, applied + std::min(appliedCount, pos.moveCount), pos.history).first - applied);
+    if (common == appliedCount && common == pos.moveCount) return;
+    if ((appliedCount - common) + (pos.moveCount - common) > MAX_STONES_TO_REFRESH) {
+        recomputeAll(pos);
+        return;
+    }
+    // The squares on the lines of every stone that came or went read their
+    // patterns again; a stone both taken and put back costs only time.
+    for (uint64_t k = common; k < appliedCount; ++k) refreshAround(pos, squareOfMove(applied[k]));
+    for (uint64_t k = common; k < pos.moveCount; ++k) {
+        refreshAround(pos, squareOfMove(pos.history[k]));
+        applied[k] = pos.history[k];
+    }
+    appliedCount = pos.moveCount;
+}
+
+int32_t NetworkAccumulator::rawOutput(const Position& pos) {
+    sync(pos);
+    const NetworkWeights& w = networkWeights();
+    const int side = pos.sideToMove() == blackColour ? 0 : 1;
+    int32_t p[NETWORK_FEATURES];
+    for (int f = 0; f < NETWORK_FEATURES; ++f) p[f] = pool[f] - emptyPool[f];
+    int32_t out = w.b2[side];
+    for (int h = 0; h < NETWORK_HIDDEN; ++h) {
+        int32_t acc = 0;
+        for (int f = 0; f < NETWORK_FEATURES; ++f) acc += int32_t(w.w1[side][h][f]) * p[f];
+        const int32_t y = std::clamp<int32_t>((acc >> NETWORK_POOL_SHIFT) + w.b1[side][h], 0, NETWORK_QA);
+        out += y * w.w2[side][h];
+    }
+    return out;
+}
+
+int NetworkAccumulator::value(const Position& pos) {
+    const int64_t out = rawOutput(pos);
+    return int(out * networkWeights().scale / (NETWORK_QA * NETWORK_QO));
+}
+
+bool NetworkAccumulator::matchesFullRecompute(const Position& pos) const {
+    auto fresh = std::make_unique<NetworkAccumulator>();
+    fresh->recomputeAll(pos);
+    if (!valid || appliedCount != fresh->appliedCount ||
+        !std::equal(applied, applied + appliedCount, fresh->applied) ||
+        std::memcmp(pool, fresh->pool, sizeof pool) != 0 || std::memcmp(emptyPool, fresh->emptyPool, sizeof pool) != 0)
+        return false;
+    for (uint32_t x = 0; x < xSize; ++x)
+        for (uint32_t y = 0; y < ySize; ++y) {
+            const Square s = squareOf(x, y);
+            // Rows from the board itself, not from the lines the sync read.
+            auto cell = [&pos](Square t) -> uint32_t {
+                if (!pos.onBoard(t)) return NETWORK_WALL;
+                if (pos.board[t] == 0) return NETWORK_EMPTY;
+                return pos.board[t] == pos.restrictedColor ? NETWORK_BLACK : NETWORK_WHITE;
+            };
+            for (int d = 0; d < DIRECTION_COUNT; ++d)
+                if (rows[s][d] != networkRowOf(patternFrom(cell, s, d))) return false;
+            if (std::memcmp(sums[s], fresh->sums[s], sizeof sums[s]) != 0) return false;
+        }
+    return true;
+}
+
+}  // namespace vostrel
