@@ -54,6 +54,7 @@ protected:
         thread = std::make_unique<SearchThread>();
         // A pool thread allocates them on its own OS thread; this one never runs.
         thread->statistics = std::make_unique<SearchStatistics>();
+        thread->network = std::make_unique<NetworkAccumulator>();
     }
 
     static SearchThread& main() { return threadPool.mainThread(); }
