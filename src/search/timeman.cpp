@@ -16,6 +16,9 @@ constexpr double IMPORTANCE_STEEPNESS = 0.14598540145985403;
 constexpr double IMPORTANCE_SKEW = -0.171;
 constexpr double MAX_STEP_RATIO = 7.3;   // how much more than its share one move may take
 constexpr double STEAL_RATIO = 0.34;     // share of the later moves' time one move may take
+// A move that spends its whole turn keeps this share of it back: the answer
+// still has to leave the process on a machine that may be busy.
+constexpr int64_t TURN_RESERVE_DIVISOR = 20;
 
 }  // namespace
 
@@ -70,6 +73,9 @@ void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameS
     }
     // A ponder search may go on while the opponent thinks, so it aims a little higher.
     if (ponder) optimum = std::min(maximum, 13 * optimum / 10);
+    // The turn time binds, not the game clock: the search spends the turn,
+    // less a reserve.
+    if (optimum == cap && maximum == cap) optimum = maximum = std::max<int64_t>(1, cap - cap / TURN_RESERVE_DIVISOR);
     tc.targetTime = optimum;
     tc.hardTime = maximum;
 }
