@@ -13,6 +13,7 @@
 
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
+#include "support/timing.h"
 
 using namespace vostrel;
 using namespace vostrel::test;
@@ -220,7 +221,10 @@ TEST(Swap2Board, AnswerArrivesWithinTheTurnTime) {
 TEST(Swap2Board, YxStopEndOrTheEndOfInputStopsTheSwapSearch) {
     // A turn time out of reach of every bound below, in any build.
     constexpr Milliseconds TURN = 100000ms;
-    constexpr Milliseconds SEARCH_RUNS = 300ms;  // the swap search has begun by then
+    // The swap search has begun by then: the chain first clears every search
+    // thread's statistics and makes its private board, which a sanitizer build
+    // on a busy machine takes more than a second for.
+    constexpr Milliseconds SEARCH_RUNS = 300ms * SEARCH_SLOWDOWN;
     enum class Stop { YXSTOP_THEN_END, END, CLOSE_INPUT };
     struct Case {
         const char* name;
@@ -246,7 +250,9 @@ TEST(Swap2Board, YxStopEndOrTheEndOfInputStopsTheSwapSearch) {
         const std::optional<std::string> answer = engine.readLine(ANSWER_LATENESS);
         EXPECT_LE(std::chrono::steady_clock::now() - stopSent, ANSWER_LATENESS);
         EXPECT_TRUE(answer) << "no answer within " << ANSWER_LATENESS.count() << " ms of the stop";
-        if (answer) EXPECT_TRUE(*answer == "SWAP" || parseMoveLine(*answer)) << *answer;
+        if (answer) {
+            EXPECT_TRUE(*answer == "SWAP" || parseMoveLine(*answer)) << *answer;
+        }
         auto endSent = stopSent;
         if (c.stop == Stop::YXSTOP_THEN_END) {
             endSent = std::chrono::steady_clock::now();
