@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <string>
 
 TEST(Readme, BuildAndStartCommandBuildsOnlyTheEngine) {
@@ -23,4 +24,15 @@ TEST(Readme, BuildAndStartCommandBuildsOnlyTheEngine) {
     const std::string buildStep = command.substr(build, command.find("&&", build) - build);
     EXPECT_NE(buildStep.find(" --target vostrel"), std::string::npos) << buildStep;
     EXPECT_TRUE(command.ends_with("./build/vostrel")) << command;
+}
+
+// Examples a new user copies must work on any machine: no path that only one
+// machine has (a home, a work folder), only paths relative to the project.
+TEST(Readme, NamesNoPathOfOneMachine) {
+    std::ifstream readme(VOSTREL_SOURCE_DIR "/README.md");
+    ASSERT_TRUE(readme);
+    const std::regex machinePath(R"((^|[\s`'"(=])/(work|home|root|Users|mnt|srv)/)");
+    std::string line;
+    for (int number = 1; std::getline(readme, line); ++number)
+        EXPECT_FALSE(std::regex_search(line, machinePath)) << "README.md:" << number << ": " << line;
 }
