@@ -95,7 +95,9 @@ TEST(SearchMode, PonderWaitingForTheSearchStillEndsAtEndOrTheEndOfInput) {
 
 TEST(SearchMode, YxStopWithoutASearchChangesNothing) {
     EngineProcess engine;
-    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN 300", "YXSTOP"}), Lines{"OK"});
+    // Long enough for several iterations in a sanitizer build on a busy machine.
+    const std::string turn = std::to_string(300 * SEARCH_SLOWDOWN);
+    ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + turn, "YXSTOP"}), Lines{"OK"});
     engine.send("TURN 7,7");
     const Answer answer = readAnswer(engine);
     ASSERT_TRUE(answer.move);
