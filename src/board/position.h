@@ -154,12 +154,6 @@ struct StateRecord {
     TestReach testedReach[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
 };
 
-// "May this colour play here?", from the square's SquareCode for that colour:
-// only the restricted colour has squares it may not play, those of
-// CODE_FORBIDDEN. For callers that hold the code already or know at compile
-// time whether the colour is restricted; Position::mayPlay asks the board.
-constexpr bool mayPlayCode(uint32_t code, bool restricted) { return !restricted || code != CODE_FORBIDDEN; }
-
 class Position {
 public:
     Position() = default;
@@ -218,8 +212,14 @@ public:
     bool hasFourOf(uint32_t colour) const { return current->hasFour[colourIndex(colour)] != 0; }
     int32_t evalSum() const { return current->evalSum; }
     bool isRestricted(uint32_t colour) const { return colour == restrictedColor; }
-    // Whether `colour` may play the empty square s under the rule.
-    bool mayPlay(Square s, uint32_t colour) const { return mayPlayCode(squareCode(s, colour), isRestricted(colour)); }
+    // Whether `colour` may play the empty square s under the rule: only the
+    // restricted colour has squares it may not play, those of CODE_FORBIDDEN.
+    bool mayPlay(Square s, uint32_t colour) const { return mayPlay(s, colour, isRestricted(colour)); }
+    // The same, told whether `colour` is the restricted one (known at compile
+    // time in the generators, once per node in the searches).
+    bool mayPlay(Square s, uint32_t colour, bool restricted) const {
+        return !restricted || squareCode(s, colour) != CODE_FORBIDDEN;
+    }
     // Records pushed since the root (stones, null and deferred moves).
     int stackDepth() const { return int(current - states); }
     // The eleven-cell window of `s` in `direction`, read from the line word.

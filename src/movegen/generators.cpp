@@ -64,11 +64,12 @@ void pushCandidatesOrCentre(const Position& pos, MoveWriter& w, uint32_t us) {
         pushCandidates(pos, w, us);
 }
 
-// Drops, in place and keeping order, every move on a square `us` may not play.
+// Drops, in place and keeping order, every move on a square the restricted
+// mover `us` may not play.
 ScoredMove* dropForbidden(const Position& pos, ScoredMove* begin, ScoredMove* end, uint32_t us) {
     ScoredMove* kept = begin;
     for (ScoredMove* p = begin; p < end; ++p)
-        if (pos.mayPlay(p->move & SQUARE_MASK, us)) *kept++ = *p;
+        if (pos.mayPlay(p->move & SQUARE_MASK, us, true)) *kept++ = *p;
     return kept;
 }
 
@@ -132,7 +133,7 @@ bool hasSoundFourThree(const Position& pos) {
         bool sound = true;
         for (uint32_t mask = threatKeyPoints(e); mask && sound; mask &= mask - 1) {
             const Square q = stepFrom(s, std::countr_zero(mask) - WINDOW_CENTRE, d);
-            if (!mayPlayCode(pos.squareCode(q, Them), !Restricted)) continue;
+            if (!pos.mayPlay(q, Them, !Restricted)) continue;
             if (hasEntryAboveThree(pos, q, Them)) sound = false;
         }
         if (sound) return true;
@@ -351,7 +352,7 @@ ScoredMove* generateDefence(const Position& pos, ScoredMove* out, ScoredMove* li
             for (ScoredMove* r = blocks; r < blocksEnd && !sharp; ++r) {
                 if (!isFourThreeFour(r->move)) continue;
                 forEachFourKeyPoint(pos, r->move, [&](Square k) {
-                    if (hasEntryAboveThree(pos, k, Us) && mayPlayCode(pos.squareCode(k, Us), Restricted))
+                    if (hasEntryAboveThree(pos, k, Us) && pos.mayPlay(k, Us, Restricted))
                         sharp = true;
                 });
             }
@@ -420,7 +421,7 @@ ScoredMove* generateQuiet(const Position& pos, ScoredMove* out, ScoredMove* limi
     // Codes 0..2; code 1 (forbidden) only exists for the restricted colour and is dropped for it.
     forEachCandidate(pos, [&](Square s) {
         const uint32_t code = pos.squareCode(s, Us);
-        if (code <= CODE_THREE_PLUS && mayPlayCode(code, Restricted)) w.push(s | Us);
+        if (code <= CODE_THREE_PLUS && pos.mayPlay(s, Us, Restricted)) w.push(s | Us);
     });
     return w.cur;
 }

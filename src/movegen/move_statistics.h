@@ -33,14 +33,14 @@ private:
     uint64_t handedOutRows[MOVE_INDEX_COUNT / 64] = {};
 };
 
-// The pair-history rows of a node: those after the moves 1, 2, 4 and 6 plies
-// back, null where there is none. A move scores the first three in full and
-// half the last.
+// The pair-history rows the selector reads at a node: those after the moves 1,
+// 2, 4 and 6 plies back, null where there is none. A move scores the first
+// three in full and half the last.
 struct PairHistoryRows {
-    int16_t* back1 = nullptr;
-    int16_t* back2 = nullptr;
-    int16_t* back4 = nullptr;
-    int16_t* back6 = nullptr;
+    const int16_t* back1 = nullptr;
+    const int16_t* back2 = nullptr;
+    const int16_t* back4 = nullptr;
+    const int16_t* back6 = nullptr;
 };
 
 }  // namespace vostrel

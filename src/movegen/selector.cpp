@@ -29,30 +29,6 @@ bool attackMovesSuffice(const Position& pos) {
     return mine != 0 && std::bit_width(mine) > std::bit_width(theirsAlone);
 }
 
-MoveSelector::MoveSelector(const Position& position, PairHistoryRows pairRows, const SearchStatistics* statistics,
-                           Move table, Move killerMove, Move counter, Sequence sequence)
-    : pos(position),
-      rows(pairRows),
-      stats(statistics),
-      counterMove(counter),
-      tableMove(playable(table) ? table : NO_MOVE),
-      killer(killerMove),
-      current(buffer),
-      end(buffer) {
-    const bool hasTableMove = (tableMove & PLAIN_MOVE_MASK) != 0;
-    if (sequence == Sequence::Main)
-        stage = hasTableMove ? TABLE_MOVE : GENERATE_ATTACK;
-    else
-        stage = hasTableMove ? DEFENCE_TABLE_MOVE : GENERATE_DEFENCE;
-}
-
-// Off-board squares are refused too: the transposition table and the reply
-// table outlive a change of board size.
-bool MoveSelector::playable(Move m) const {
-    const Square s = m & SQUARE_MASK;
-    return m != NO_MOVE && pos.onBoard(s) && pos.isEmpty(s);
-}
-
 bool MoveSelector::reserve(Square s) {
     const uint32_t bit = 1u << (s & 31);
     uint32_t& word = returned[s >> 5];

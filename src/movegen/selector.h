@@ -65,4 +65,30 @@ private:
     ScoredMove buffer[MAX_GENERATED_MOVES];
 };
 
+// Inline: one is made at every node, from rows the search reads off its stack.
+inline MoveSelector::MoveSelector(const Position& position, PairHistoryRows pairRows,
+                                  const SearchStatistics* statistics, Move table, Move killerMove, Move counter,
+                                  Sequence sequence)
+    : pos(position),
+      rows(pairRows),
+      stats(statistics),
+      counterMove(counter),
+      tableMove(playable(table) ? table : NO_MOVE),
+      killer(killerMove),
+      current(buffer),
+      end(buffer) {
+    const bool hasTableMove = (tableMove & PLAIN_MOVE_MASK) != 0;
+    if (sequence == Sequence::Main)
+        stage = hasTableMove ? TABLE_MOVE : GENERATE_ATTACK;
+    else
+        stage = hasTableMove ? DEFENCE_TABLE_MOVE : GENERATE_DEFENCE;
+}
+
+// Off-board squares are refused too: the transposition table and the reply
+// table outlive a change of board size.
+inline bool MoveSelector::playable(Move m) const {
+    const Square s = m & SQUARE_MASK;
+    return m != NO_MOVE && pos.onBoard(s) && pos.isEmpty(s);
+}
+
 }  // namespace vostrel

@@ -4,10 +4,9 @@ namespace vostrel {
 
 void adjustPairHistory(SearchStackEntry* ss, Move move, int bonus) {
     const uint32_t i = moveIndex(move);
-    const PairHistoryRows rows = pairHistoryRowsAt(ss);
-    for (int16_t* row : {rows.back1, rows.back2, rows.back4})
-        if (row) applyHistoryBonus(row[i], bonus, PAIR_HISTORY_GRAVITY);
-    if (rows.back6) applyHistoryBonus(rows.back6[i], bonus / 2, PAIR_HISTORY_GRAVITY);
+    for (int back : {1, 2, 4})
+        if (int16_t* row = (ss - back)->pairHistoryRow) applyHistoryBonus(row[i], bonus, PAIR_HISTORY_GRAVITY);
+    if (int16_t* row = (ss - 6)->pairHistoryRow) applyHistoryBonus(row[i], bonus / 2, PAIR_HISTORY_GRAVITY);
 }
 
 void rewardBestMove(SearchStatistics& stats, SearchStackEntry* ss, Move move, const Move* searched,

@@ -154,11 +154,12 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     Move searched[MAX_SEARCHED_MOVES];
     int searchedCount = 0;
     const int singularBound = std::max(ttValue - 2 * depth, -SCORE_WIN);
+    const bool restrictedToMove = pos.isRestricted(us);
 
     while (Move m = selector.nextMove(skipQuiets)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
-        if (!pos.mayPlay(sq, us)) continue;
+        if (!pos.mayPlay(sq, us, restrictedToMove)) continue;
         if (excluded && sameMove(m, excluded)) continue;
         if (root && !thread.findRootCandidate(m, thread.pvLine)) continue;
 

@@ -21,7 +21,7 @@ struct SearchStackEntry {
     int16_t* pairHistoryRow;  // row of pairHistory for currentMove, or null
 };
 
-// Entries before the root, all zero: pairHistoryRowsAt reads up to 6 plies back.
+// Entries before the root, all zero: pair-history rows are read up to 6 plies back.
 constexpr int STACK_SENTINELS = 7;
 
 // The pair-history rows of the node at ss, from the moves played above it.

@@ -94,6 +94,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     MoveSelector selector(pos, pairHistoryRowsAt(ss), thread.statistics.get(), ttMove, 0, 0,
                           MoveSelector::Sequence::Defence);
     const uint32_t us = pos.sideToMove();
+    const bool restrictedToMove = pos.isRestricted(us);
     int bestValue = -SCORE_INFINITE;
     Move bestMove = 0;
     int searchedMoves = 0;
@@ -101,7 +102,7 @@ int tactic(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     while (Move m = selector.nextMove(false)) {
         m = withColour(m, us);
         const Square sq = squareOfMove(m);
-        if (!pos.mayPlay(sq, us)) continue;
+        if (!pos.mayPlay(sq, us, restrictedToMove)) continue;
         const int g = pos.squareCode(sq, us);
 
         // The child applies the move only if the table does not answer it first.

@@ -45,12 +45,12 @@ protected:
         std::mt19937 rng(99);
         std::uniform_int_distribution<int> history(-10368, 10368);
         for (int16_t& h : stats->historyTable) h = int16_t(history(rng));
-        for (int16_t** row : {&rows.back1, &rows.back2, &rows.back4, &rows.back6}) {
-            const Move earlier = Move(rng() % 640) | (row == &rows.back1 ? OPPONENT : OWN);
-            *row = stats->pairHistoryRowOf(earlier);
-            for (int i = 0; i < MOVE_INDEX_COUNT; ++i) (*row)[i] = int16_t(history(rng));
-        }
-        rows.back2 = nullptr;
+        const auto randomRow = [&](uint32_t colour) {
+            int16_t* row = stats->pairHistoryRowOf(Move(rng() % 640) | colour);
+            for (int i = 0; i < MOVE_INDEX_COUNT; ++i) row[i] = int16_t(history(rng));
+            return row;
+        };
+        rows = {randomRow(OPPONENT), nullptr, randomRow(OWN), randomRow(OWN)};
     }
 
     std::unique_ptr<SearchStatistics> stats;

@@ -88,6 +88,19 @@ TEST_F(StatisticsUpdate, PairHistoryReachesPlies1246) {
     EXPECT_EQ(rowEntry(6, squareOf(2, 2) | OWN), 32 * 200);
 }
 
+// The selector scores a move by the rows the update wrote: full weight 1, 2
+// and 4 plies back, half weight 6 plies back.
+TEST_F(StatisticsUpdate, TheSelectorReadsTheRowsTheUpdateWrites) {
+    const Move m = squareOf(7, 7) | OWN;
+    adjustPairHistory(ss(), m, 10);
+    const PairHistoryRows rows = pairHistoryRowsAt(ss());
+    for (const int16_t* row : {rows.back1, rows.back2, rows.back4, rows.back6}) ASSERT_NE(row, nullptr);
+    EXPECT_EQ(rows.back1[moveIndex(m)], 320);
+    EXPECT_EQ(rows.back2[moveIndex(m)], 320);
+    EXPECT_EQ(rows.back4[moveIndex(m)], 320);
+    EXPECT_EQ(rows.back6[moveIndex(m)], 160);
+}
+
 TEST_F(StatisticsUpdate, RewardBestMove) {
     const Move best = squareOf(7, 7) | OWN | FIVE_FLAG | (3u << 12);
     const Move searched[] = {squareOf(6, 6) | OWN, squareOf(8, 8) | OWN};
