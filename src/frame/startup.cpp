@@ -9,16 +9,16 @@
 #include <new>
 
 #include "board/pattern_table.h"
-#include "frame/build_target.h"
 #include "board/random.h"
+#include "eval/network_weights.h"
 #include "frame/bench.h"
+#include "frame/build_target.h"
 #include "protocol/command_loop.h"
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
 #include "protocol/game.h"
 #include "protocol/reply.h"
 #include "protocol/text.h"
-#include "eval/network_weights.h"
 #include "search/evaluate.h"
 #include "search/reductions.h"
 #include "search/thread.h"
@@ -42,6 +42,28 @@ int decimalValue(const std::string& text) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return int(value);
+}
+
+// The evaluation the command line asks for. A network that cannot be used
+// is said so on standard output, as a MESSAGE line a manager shows, and the
+// classical evaluation plays instead.
+void chooseEvaluation(const StartupOptions& options) {
+    const std::string kind = options.evaluation.value_or("CLASSICAL");
+    if (kind != "CLASSICAL" && kind != "NETWORK") {
+        std::fprintf(stderr, "EVAL %s: unknown evaluation (CLASSICAL or NETWORK); using CLASSICAL\n", kind.c_str());
+        return;
+    }
+    // EVAL CLASSICAL wins over EVALFILE; EVALFILE alone asks for the network.
+    if (kind == "CLASSICAL" && (options.evaluation || !options.networkPath)) return;
+    std::string error;
+    const bool ready = options.networkPath ? loadNetworkFile(*options.networkPath, error) : loadEmbeddedNetwork(error);
+    if (!ready) {
+        const std::string line = "MESSAGE evaluation network not usable (" + error + "); using the classical evaluation\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return;
+    }
+    setEvaluationKind(EvaluationKind::Network);
 }
 
 }  // namespace
@@ -107,27 +129,6 @@ const char* usageText() {
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with, and the\n"
            "                   instruction set the binary was built for\n";
-}
-
-// The evaluation the command line asks for. A network that cannot be used
-// is said so on standard output, as a MESSAGE line a manager shows, and the
-// classical evaluation plays instead.
-static void chooseEvaluation(const StartupOptions& options) {
-    const std::string kind = options.evaluation.value_or("CLASSICAL");
-    if (kind != "CLASSICAL" && kind != "NETWORK") {
-        std::fprintf(stderr, "EVAL %s: unknown evaluation (CLASSICAL or NETWORK); using CLASSICAL\n", kind.c_str());
-        return;
-    }
-    if (kind == "CLASSICAL" && !options.networkPath) return;
-    std::string error;
-    const bool ready = options.networkPath ? loadNetworkFile(*options.networkPath, error) : loadEmbeddedNetwork(error);
-    if (!ready) {
-        const std::string line = "MESSAGE evaluation network not usable (" + error + "); using the classical evaluation\n";
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-        return;
-    }
-    if (kind == "NETWORK" || !options.evaluation) setEvaluationKind(EvaluationKind::Network);
 }
 
 void outOfMemory() {

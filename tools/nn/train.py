@@ -127,7 +127,7 @@ def main():
             stm = torch.from_numpy((~arrays["black"][b]).astype(np.int64))
             fl.append(net(rows, empty, stm).numpy())
     fl = np.concatenate(fl) if fl else np.zeros(0)
-    iv = model.integer_value(q, rows_of(arrays["boards"][sample]), rows_of(np.zeros((1, 15, 15), np.int8)),
+    iv = model.integer_value(q, rows_of(arrays["boards"][sample]), rows_of(np.zeros((1, data.SIDE, data.SIDE), np.int8)),
                              (~arrays["black"][sample]).astype(np.int64)) / (model.QA * model.QO)
     diff = np.abs(fl - iv) * k
     if len(diff):
