@@ -73,6 +73,8 @@ def main():
     ap.add_argument("--held-out", type=float, default=0.05, help="share of games kept for validation")
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--init", help="float checkpoint (.pt) to start from")
+    ap.add_argument("--resume", action="store_true",
+                    help="go on from <out>.state, written after every epoch, so a long run can be split")
     ap.add_argument("--reference", help="also write positions with the engine's expected integer output here "
                     "(the engine's test reads tests/eval/network_reference.txt)")
     args = ap.parse_args()
@@ -96,9 +98,20 @@ def main():
     empty = torch.from_numpy(rows_of(np.zeros((1, data.SIDE, data.SIDE), np.int8))).long()
     opt = torch.optim.Adam(net.parameters(), lr=args.lr)
     sched = torch.optim.lr_scheduler.CosineAnnealingLR(opt, T_max=args.epochs)
-    print(f"epoch 0 held-out loss {evaluate_loss(net, arrays, val_idx, empty, k, args.lam, 4096):.6f}", flush=True)
-    for epoch in range(1, args.epochs + 1):
-        order = train_idx[rng.permutation(len(train_idx))]
+    first = 1
+    if args.resume:
+        state = torch.load(args.out + ".state")
+        net.load_state_dict(state["net"])
+        opt.load_state_dict(state["opt"])
+        sched.load_state_dict(state["sched"])
+        first = state["epoch"] + 1
+        print(f"resumed after epoch {state['epoch']}", flush=True)
+    else:
+        print(f"epoch 0 held-out loss {evaluate_loss(net, arrays, val_idx, empty, k, args.lam, 4096):.6f}",
+              flush=True)
+    for epoch in range(first, args.epochs + 1):
+        # Each epoch's order follows from the seed and the epoch alone, so a resumed run sees what an unbroken one would.
+        order = train_idx[np.random.default_rng([args.seed, epoch]).permutation(len(train_idx))]
         total, count, t1 = 0.0, 0, time.time()
         for b in batches(order, args.batch):
             rows = torch.from_numpy(rows_of(arrays["boards"][b])).long()
@@ -115,6 +128,9 @@ def main():
         val = evaluate_loss(net, arrays, val_idx, empty, k, args.lam, 4096)
         print(f"epoch {epoch} train loss {total / count:.6f} held-out loss {val:.6f} ({time.time() - t1:.0f} s)",
               flush=True)
+        torch.save(dict(net=net.state_dict(), opt=opt.state_dict(), sched=sched.state_dict(), epoch=epoch),
+                   args.out + ".state")
+        weights_file.write(args.out, model.quantise(net), k)
     torch.save(net.state_dict(), args.out + ".pt")
 
     q = model.quantise(net)
