@@ -18,6 +18,8 @@
 
 #include "board/pattern_table.h"
 #include "board/position.h"
+#include "eval/network_weights.h"
+#include "search/evaluate.h"
 #include "search/limits.h"
 #include "search/reductions.h"
 #include "search/score.h"
@@ -40,6 +42,8 @@ struct Options {
     uint64_t nodes = 3000;  // per move; each move draws from [nodes, 2 * nodes)
     std::string openingsPath = "tools/match/openings.txt";
     std::string outPath = "positions.txt";
+    std::string evaluation = "classical";  // or "network": the next generation plays with the last one's weights
+    std::string networkPath;               // empty: the weights built into the binary
 };
 
 struct Searched {
@@ -161,8 +165,11 @@ int main(int argc, char** argv) {
         else if (name == "--nodes") o.nodes = std::stoull(value);
         else if (name == "--openings") o.openingsPath = value;
         else if (name == "--out") o.outPath = value;
+        else if (name == "--eval" && (value == "classical" || value == "network")) o.evaluation = value;
+        else if (name == "--evalfile") o.networkPath = value;
         else {
-            std::cerr << "usage: datagen [--seed S] [--games N] [--nodes N] [--openings FILE] [--out FILE]\n";
+            std::cerr << "usage: datagen [--seed S] [--games N] [--nodes N] [--openings FILE] [--out FILE]"
+                         " [--eval classical|network] [--evalfile WEIGHTS]\n";
             return EXIT_FAILURE;
         }
     }
@@ -170,6 +177,15 @@ int main(int argc, char** argv) {
     if (openings.empty()) {
         std::cerr << "no openings in " << o.openingsPath << "\n";
         return EXIT_FAILURE;
+    }
+    if (o.evaluation == "network") {
+        std::string error;
+        const bool ready = o.networkPath.empty() ? loadEmbeddedNetwork(error) : loadNetworkFile(o.networkPath, error);
+        if (!ready) {
+            std::cerr << "evaluation network not usable: " << error << "\n";
+            return EXIT_FAILURE;
+        }
+        setEvaluationKind(EvaluationKind::Network);
     }
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
     initPatternTables();
