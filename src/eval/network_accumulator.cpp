@@ -39,12 +39,10 @@ uint32_t networkPatternAt(const Position& pos, Square s, int direction) {
     return toNetworkColours(window, pos.restrictedColor == OWN);
 }
 
-void NetworkAccumulator::refresh(const Position& pos, Square s, int direction) {
-    const uint16_t fresh = networkRowOf(networkPatternAt(pos, s, direction));
-    const uint16_t old = rows[s][direction];
-    if (fresh == old) return;
-    rows[s][direction] = fresh;
+void NetworkAccumulator::replaceRow(Square s, int direction, uint16_t fresh) {
     const NetworkWeights& w = networkWeights();
+    const uint16_t old = rows[s][direction];
+    rows[s][direction] = fresh;
     int16_t* sum = sums[s];
     for (int f = 0; f < NETWORK_FEATURES; ++f) {
         const int16_t before = sum[f];
@@ -54,11 +52,27 @@ void NetworkAccumulator::refresh(const Position& pos, Square s, int direction) {
 }
 
 void NetworkAccumulator::refreshAround(const Position& pos, Square stone) {
+    // Every changed row is found first and its weights fetched ahead, so that
+    // the reads from the weight table overlap instead of waiting one by one.
+    struct Change {
+        Square square;
+        int direction;
+        uint16_t fresh;
+    };
+    Change changes[DIRECTION_COUNT * NETWORK_CELLS];
+    int count = 0;
+    const NetworkWeights& w = networkWeights();
     for (int d = 0; d < DIRECTION_COUNT; ++d)
         for (int k = -REACH; k <= REACH; ++k) {
             const Square t = stepFrom(stone, k, uint32_t(d));
-            if (pos.onBoard(t)) refresh(pos, t, d);
+            if (!pos.onBoard(t)) continue;
+            const uint16_t fresh = networkRowOf(networkPatternAt(pos, t, d));
+            if (fresh == rows[t][d]) continue;
+            __builtin_prefetch(w.rows[fresh]);
+            __builtin_prefetch(w.rows[rows[t][d]]);
+            changes[count++] = {t, d, fresh};
         }
+    for (int i = 0; i < count; ++i) replaceRow(changes[i].square, changes[i].direction, changes[i].fresh);
 }
 
 void NetworkAccumulator::recomputeAll(const Position& pos) {

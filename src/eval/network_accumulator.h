@@ -31,7 +31,7 @@ public:
 
 private:
     void recomputeAll(const Position& pos);
-    void refresh(const Position& pos, Square s, int direction);
+    void replaceRow(Square s, int direction, uint16_t fresh);
     void refreshAround(const Position& pos, Square stone);
 
     bool valid = false;

@@ -5,9 +5,10 @@
 
 namespace vostrel {
 
+uint16_t detail::networkRowTable[NETWORK_RAW_PATTERNS];
+
 namespace {
 
-std::vector<uint16_t> rowTable;
 uint32_t rowCount = 0;
 
 uint32_t cellAt(uint32_t pattern, int k) { return (pattern >> (2 * k)) & 3; }
@@ -40,9 +41,8 @@ void build() {
     uint32_t next = 1;
     for (uint32_t p = 0; p < NETWORK_RAW_PATTERNS; ++p)
         if (used[p]) rowOfCanonical[p] = uint16_t(next++);
-    rowTable.assign(NETWORK_RAW_PATTERNS, 0);
     for (uint32_t p = 0; p < NETWORK_RAW_PATTERNS; ++p)
-        if (reachable(p)) rowTable[p] = rowOfCanonical[std::min(p, reversed(p))];
+        detail::networkRowTable[p] = reachable(p) ? rowOfCanonical[std::min(p, reversed(p))] : 0;
     rowCount = next;
 }
 
@@ -54,7 +54,5 @@ void initNetworkPatterns() {
 }
 
 uint32_t networkRowCount() { return rowCount; }
-
-uint16_t networkRowOf(uint32_t rawPattern) { return rowTable[rawPattern]; }
 
 }  // namespace vostrel

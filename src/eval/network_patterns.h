@@ -16,7 +16,11 @@ constexpr uint32_t NETWORK_EMPTY = 0, NETWORK_BLACK = 1, NETWORK_WHITE = 2, NETW
 void initNetworkPatterns();
 // Feature rows in use, row 0 included (no reachable pattern has it).
 uint32_t networkRowCount();
-// The feature row of a raw pattern (0 for one no board can show).
-uint16_t networkRowOf(uint32_t rawPattern);
+namespace detail {
+extern uint16_t networkRowTable[NETWORK_RAW_PATTERNS];
+}
+// The feature row of a raw pattern (0 for one no board can show). Inline: the
+// accumulator reads it for every line a stone touches.
+inline uint16_t networkRowOf(uint32_t rawPattern) { return detail::networkRowTable[rawPattern]; }
 
 }  // namespace vostrel
