@@ -21,7 +21,7 @@ uint32_t toNetworkColours(uint32_t pattern, bool blackIsOwn) {
     return ((pattern & LOW) << 1) | ((pattern & HIGH) >> 1);
 }
 
-int32_t activation(int16_t sum) { return std::clamp<int32_t>(sum, 0, NETWORK_QA); }
+int32_t activation(int32_t sum) { return std::clamp<int32_t>(sum, 0, NETWORK_QR); }
 
 // A board's square, by coordinates, as the network sees it.
 template <class CellAt>
@@ -101,7 +101,7 @@ void NetworkAccumulator::recomputeAll(const Position& pos) {
             }
             for (int f = 0; f < NETWORK_FEATURES; ++f) {
                 pool[f] += activation(sums[s][f]);
-                emptyPool[f] += std::clamp<int32_t>(empty[f], 0, NETWORK_QA);
+                emptyPool[f] += activation(empty[f]);
             }
         }
     appliedCount = pos.moveCount;
@@ -136,7 +136,7 @@ int32_t NetworkAccumulator::rawOutput(const Position& pos) {
     const NetworkWeights& w = networkWeights();
     const int side = pos.sideToMove() == blackColour ? 0 : 1;
     int32_t p[NETWORK_FEATURES];
-    for (int f = 0; f < NETWORK_FEATURES; ++f) p[f] = pool[f] - emptyPool[f];
+    for (int f = 0; f < NETWORK_FEATURES; ++f) p[f] = (pool[f] - emptyPool[f]) >> NETWORK_POOL_DOWNSHIFT;
     int32_t out = w.b2[side];
     for (int h = 0; h < NETWORK_HIDDEN; ++h) {
         int32_t acc = 0;

@@ -29,7 +29,7 @@ namespace vostrel {
 namespace {
 
 constexpr char MAGIC[8] = {'V', 'O', 'S', 'T', 'R', 'L', 'N', 'N'};
-constexpr size_t HEADER_BYTES = 8 + 9 * 4 + 4;
+constexpr size_t HEADER_BYTES = 8 + 10 * 4 + 4;
 
 NetworkWeights loaded;
 bool ready = false;
@@ -88,13 +88,13 @@ bool readNetworkWeights(const uint8_t* data, size_t size, NetworkWeights& into, 
     }
     Reader in{data + sizeof MAGIC, data + size - 4};
     const uint32_t version = in.u32(), features = in.u32(), hidden = in.u32(), rows = in.u32(), cells = in.u32();
-    const uint32_t qa = in.u32(), qw = in.u32(), qo = in.u32(), poolShift = in.u32();
+    const uint32_t qr = in.u32(), downshift = in.u32(), qw = in.u32(), qo = in.u32(), poolShift = in.u32();
     if (version != NETWORK_FORMAT_VERSION) {
         error = "format version " + std::to_string(version) + ", expected " + std::to_string(NETWORK_FORMAT_VERSION);
         return false;
     }
-    if (features != NETWORK_FEATURES || hidden != NETWORK_HIDDEN || cells != NETWORK_CELLS || qa != NETWORK_QA ||
-        qw != NETWORK_QW || qo != NETWORK_QO || poolShift != NETWORK_POOL_SHIFT || rows != networkRowCount()) {
+    if (features != NETWORK_FEATURES || hidden != NETWORK_HIDDEN || cells != NETWORK_CELLS || qr != NETWORK_QR ||
+        downshift != NETWORK_POOL_DOWNSHIFT || qw != NETWORK_QW || qo != NETWORK_QO || poolShift != NETWORK_POOL_SHIFT || rows != networkRowCount()) {
         error = "a network of another shape";
         return false;
     }

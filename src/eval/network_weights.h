@@ -11,13 +11,19 @@ namespace vostrel {
 constexpr int NETWORK_FEATURES = 32;  // accumulator width per square
 constexpr int NETWORK_HIDDEN = 32;    // head width
 constexpr uint32_t NETWORK_MAX_ROWS = 32768;
-// Integer scales: activations lie in [0, NETWORK_QA]; the output is the
-// value times NETWORK_QA * NETWORK_QO.
-constexpr int NETWORK_QA = 127;
-constexpr int NETWORK_QW = 64;
-constexpr int NETWORK_QO = 64;
-constexpr int NETWORK_POOL_SHIFT = 10;
-constexpr uint32_t NETWORK_FORMAT_VERSION = 1;
+// Integer scales. Row weights, a square's sums and activations and the pool
+// are in units of 1/NETWORK_QR: fine enough that the rounding of a row shared
+// by many squares does not add up in the pool. The pool enters the head
+// shifted down to units of 1/NETWORK_QA, the head's activations lie in
+// [0, NETWORK_QA], its weights are times NETWORK_QW and NETWORK_QO, and the
+// output is the value times NETWORK_QA * NETWORK_QO.
+constexpr int NETWORK_QR = 1024;
+constexpr int NETWORK_POOL_DOWNSHIFT = 3;
+constexpr int NETWORK_QA = NETWORK_QR >> NETWORK_POOL_DOWNSHIFT;
+constexpr int NETWORK_QW = 256;
+constexpr int NETWORK_QO = 256;
+constexpr int NETWORK_POOL_SHIFT = 12;  // log2(NETWORK_QW * the pool's divisor 16)
+constexpr uint32_t NETWORK_FORMAT_VERSION = 2;
 
 struct NetworkWeights {
     alignas(64) int16_t rows[NETWORK_MAX_ROWS][NETWORK_FEATURES];

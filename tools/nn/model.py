@@ -1,5 +1,5 @@
 """The evaluation network, in floating point for training and in the integer
-arithmetic the engine runs (src/eval/network.cpp), which this module states
+arithmetic the engine runs (src/eval/network_accumulator.cpp), which this module states
 exactly so that the two can be compared.
 
 Per square s: x = sum over the four directions of ROW[pattern(s, d)] + BIAS,
@@ -17,13 +17,18 @@ import patterns
 FEATURES = 32  # accumulator width per square
 HIDDEN = 32    # head width
 POOL = 16      # the pool is divided by this before the head
-# Integer scales: activations in [0, QA]; head weights times QW; output weights times QO.
-QA = 127
-QW = 64
-QO = 64
-POOL_SHIFT = 10  # log2(QW * POOL)
-ROW_LIMIT = 1.9        # |row weights|, so four rows and a bias stay inside int16
-HEAD_LIMIT = 127 / QW  # |W1| and |w2|, so the integer head stays inside int32
+# Integer scales: row weights, square activations and the pool in units of
+# 1/QR (fine, so that a row's rounding repeated over many squares stays
+# small); the pool enters the head shifted down to units of 1/QA; head
+# activations in [0, QA]; head weights times QW; output weights times QO.
+QR = 1024
+POOL_DOWNSHIFT = 3
+QA = QR >> POOL_DOWNSHIFT
+QW = 256
+QO = 256
+POOL_SHIFT = 12  # log2(QW * POOL)
+ROW_LIMIT = 1.9         # |row weights|, so four rows and a bias stay inside int16
+HEAD_LIMIT = 1.984375   # |W1| and |w2|, so the integer head stays inside int32 on a 32 x 32 board
 
 ROW_TABLE, ROW_COUNT = patterns.build_row_table()
 
@@ -66,8 +71,8 @@ def quantise(net):
     """The integer parameters the engine reads, as numpy arrays."""
     r = lambda t, s: np.rint(t.detach().numpy().astype(np.float64) * s)
     return dict(
-        rows=r(net.rows.weight, QA).astype(np.int16),
-        bias=r(net.bias, QA).astype(np.int16),
+        rows=r(net.rows.weight, QR).astype(np.int16),
+        bias=r(net.bias, QR).astype(np.int16),
         w1=r(net.w1, QW).astype(np.int16),
         b1=r(net.b1, QA).astype(np.int32),
         w2=r(net.w2, QO).astype(np.int16),
@@ -78,12 +83,12 @@ def quantise(net):
 def integer_pool(q, rows):
     """rows: int [B, squares, 4] -> int64 [B, FEATURES]."""
     x = q["rows"][rows].astype(np.int32).sum(axis=2) + q["bias"].astype(np.int32)
-    return np.clip(x, 0, QA).sum(axis=1).astype(np.int64)
+    return np.clip(x, 0, QR).sum(axis=1).astype(np.int64)
 
 
 def integer_value(q, rows, empty_rows, white_to_move):
     """The engine's arithmetic: value * QA * QO as an integer per position."""
-    p = integer_pool(q, rows) - integer_pool(q, empty_rows)  # [B, F]
+    p = (integer_pool(q, rows) - integer_pool(q, empty_rows)) >> POOL_DOWNSHIFT  # [B, F]
     w1 = q["w1"][white_to_move].astype(np.int64)  # [B, H, F]
     acc = np.einsum("bhf,bf->bh", w1, p)
     y = np.clip((acc >> POOL_SHIFT) + q["b1"][white_to_move], 0, QA)
