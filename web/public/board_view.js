@@ -80,7 +80,7 @@ export class BoardView {
     this.frameSize = `${w}x${h}`;
   }
 
-  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first}), candidates
+  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first, firstNumber}), candidates
   render(state) {
     const { width: w, height: h } = state;
     if (this.frameSize !== `${w}x${h}`) this.drawFrame(w, h);
@@ -114,7 +114,7 @@ export class BoardView {
         const colour = i % 2 === 0 ? state.pv.first : otherColour(state.pv.first);
         const g = element('g', { class: `pv-stone ${colour === BLACK ? 'black' : 'white'}`, 'data-x': m.x, 'data-y': m.y }, marks);
         element('circle', { cx: this.px(m.x), cy: this.px(m.y), r: CELL * 0.44 }, g);
-        element('text', { x: this.px(m.x), y: this.px(m.y) + 4.5 }, g, String(i + 1));
+        element('text', { x: this.px(m.x), y: this.px(m.y) + 4.5 }, g, String(state.pv.firstNumber + i));
       });
     }
     for (const c of state.candidates || []) {

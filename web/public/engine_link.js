@@ -48,7 +48,9 @@ export class EngineLink {
   engineLine(line) {
     if (line.startsWith('MESSAGE')) {
       if (line.includes('BAD COMMAND')) this.fail(new Error(line));
-      else this.handlers.onReport(line);
+      // A stopped search's last report covers an unfinished iteration; a
+      // search the page stops at once was never asked for by the player.
+      else if (!(this.pending && this.pending.stopped)) this.handlers.onReport(line);
       return;
     }
     if (line.startsWith('DEBUG')) return;
@@ -85,11 +87,12 @@ export class EngineLink {
         reject(new Error('not connected'));
         return;
       }
-      if (expect !== 'none') this.pending = { expect, resolve, reject, quiet: stopAtOnce };
+      const stopNow = stopAtOnce || (expect === 'move' && this.stopWanted);
+      if (expect !== 'none') this.pending = { expect, resolve, reject, quiet: stopAtOnce, stopped: stopNow };
       this.socket.send(text);
       // A stop asked for before this search was sent applies to it (not to a
       // search that is stopped at once anyway).
-      if (stopAtOnce || (expect === 'move' && this.stopWanted)) this.socket.send('YXSTOP');
+      if (stopNow) this.socket.send('YXSTOP');
       if (expect === 'move' && !stopAtOnce) this.stopWanted = false;
       if (expect === 'none') resolve();
     });
@@ -102,6 +105,7 @@ export class EngineLink {
   // still queued, it is stopped as soon as it is sent.
   stopSearch() {
     if (this.pending && this.pending.expect === 'move' && !this.pending.quiet) {
+      this.pending.stopped = true;
       if (this.socket && this.socket.readyState === WebSocket.OPEN) this.socket.send('YXSTOP');
     } else {
       this.stopWanted = true;
