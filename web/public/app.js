@@ -565,7 +565,7 @@ async function firstGame() {
 function clearReview() {
   ui.review = null;
   $('mistakes').textContent = '';
-  $('graph').hidden = true;
+  $('graph').toggleAttribute('hidden', true);
 }
 
 // Searches every position of the main line; Black's chance after each move
@@ -647,7 +647,7 @@ function showReview() {
       `better ${name(m.better[0])} (${m.better.slice(0, 8).map(name).join(' ')})`;
     list.appendChild(item);
   }
-  $('graph').hidden = false;
+  $('graph').toggleAttribute('hidden', false);
   refreshGraph();
 }
 
