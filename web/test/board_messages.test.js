@@ -128,3 +128,24 @@ test('the page tells the player what happened', { skip }, async (t) => {
     assert.strictEqual((await page.locator('#size option:checked').textContent()).trim(), '12 × 8');
   });
 });
+
+test('the evaluation in words and as a bar, for the position on the board', { skip }, async (t) => {
+  const { page } = await openBoard(t);
+  const cases = [
+    // Black to move with an open four: proven in one move.
+    { record: 'h8 h10 i8 i10 j8 j10 k8 k10', words: /^Black wins in 1 \(proven\)\.$/, black: (w) => w === 100 },
+    // The second move next to the first: no side far ahead.
+    { record: 'h8 i9', words: /^(The position is even|(Black|White) is (slightly )?better .*)\.$/, black: (w) => w > 10 && w < 90 },
+  ];
+  for (const c of cases) {
+    await loadRecord(page, c.record);
+    await page.click('#analyse');
+    await page.waitForFunction(() => document.getElementById('eval-words').textContent !== '–', null, WAIT);
+    await page.waitForTimeout(300);
+    await page.click('#analyse');
+    await idle(page);
+    assert.match(await page.textContent('#eval-words'), c.words, c.record);
+    const width = await page.$eval('#eval-black', (e) => parseFloat(e.style.width));
+    assert.ok(c.black(width), `${c.record}: Black's part of the bar ${width} %`);
+  }
+});
