@@ -11,6 +11,8 @@ const { WebSocketServer } = require('ws');
 const { filterMessage, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('./command_filter');
 
 const PUBLIC_DIR = path.join(__dirname, '..', 'public');
+// The standard openings the page offers by name: the match runner's list.
+const OPENINGS_FILE = path.join(__dirname, '..', '..', 'tools', 'match', 'openings.txt');
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
@@ -31,6 +33,7 @@ function listPageFiles() {
     if (type) files.set(`/${name}`, { file: path.join(PUBLIC_DIR, name), type });
   }
   files.set('/', files.get('/index.html'));
+  files.set('/openings.txt', { file: OPENINGS_FILE, type: 'text/plain; charset=utf-8' });
   return files;
 }
 

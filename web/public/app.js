@@ -4,7 +4,7 @@ import { BoardView } from './board_view.js';
 import { EngineLink } from './engine_link.js';
 import { blackChance, evShort, evText, evWords } from './evaluation.js';
 import {
-  BLACK, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid,
+  BLACK, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid, parseRecord,
   parseReport, sideToMove, squareName, winningLine,
 } from './game.js';
 import { GameTree } from './game_tree.js';
@@ -318,6 +318,10 @@ async function onPoint(x, y, clickAt) {
   }
   if (game.moves.some((m) => m.x === x && m.y === y)) return;
   const mover = sideToMove(game.moves);
+  if (game.moves.length === 0 && $('centre-first').checked && !sameSquare({ x, y }, centre())) {
+    setStatus(`The first move is at the centre, ${name(centre())} (untick "First move at the centre" to play elsewhere).`);
+    return;
+  }
   if (mover === BLACK && game.forbidden.some((f) => f.x === x && f.y === y)) {
     setStatus(`${squareName(x, y, game.height)} is a forbidden point for Black.`);
     return;
@@ -331,6 +335,41 @@ async function onPoint(x, y, clickAt) {
   }
   if (sideToMove(game.moves) === engineColour()) await engineTurn(clickAt);
   else await settle(false);
+}
+
+// name -> moves on 15 x 15, from the server's list of standard openings.
+const openings = new Map();
+
+async function loadOpenings() {
+  try {
+    const text = await (await fetch('openings.txt')).text();
+    for (const line of text.split('\n')) {
+      const m = /^([a-z]+)\s+([a-o0-9]+)\s*$/.exec(line);
+      if (m) openings.set(m[1], parseRecord(m[2], 15, 15));
+    }
+  } catch {
+    // no list: no openings by name
+  }
+  for (const openingName of openings.keys()) {
+    const o = document.createElement('option');
+    o.value = openingName;
+    o.textContent = openingName[0].toUpperCase() + openingName.slice(1);
+    $('opening').appendChild(o);
+  }
+}
+
+// The chosen opening's stones on this board: kept in place around the centre.
+function openingMoves() {
+  const moves = openings.get($('opening').value);
+  if (!moves) return [];
+  const dx = Math.floor(game.width / 2) - 7;
+  const dy = Math.floor(game.height / 2) - 7;
+  const placed = moves.map((m) => ({ x: m.x + dx, y: m.y + dy }));
+  return placed.every((m) => m.x >= 0 && m.y >= 0 && m.x < game.width && m.y < game.height) ? placed : null;
+}
+
+function centre() {
+  return { x: Math.floor(game.width / 2), y: Math.floor(game.height / 2) };
 }
 
 function readBoardControls() {
@@ -373,7 +412,12 @@ async function newGame() {
   }
   game.personColour = $('black').value === 'person' ? BLACK : otherColour(BLACK);
   await startBoard(size.width, size.height);
-  game.tree = new GameTree();
+  const opening = openingMoves();
+  if (opening === null) {
+    setStatus('The opening does not fit on this board.');
+    return;
+  }
+  game.tree = GameTree.fromMoves(opening);
   clearReport();
   clearReview();
   positionChanged();
@@ -856,6 +900,7 @@ async function start() {
     return;
   }
   ui.connected = true;
+  await loadOpenings();
   await link.request('INFO SHOW_DETAIL 1', 'none');
   await run(firstGame);
 }

@@ -220,3 +220,36 @@ test('a game review: graph, mistakes, cancel', { skip }, async (t) => {
     assert.strictEqual(await page.locator('#graph').isHidden(), true);
   });
 });
+
+test('openings by name; the first move at the centre', { skip }, async (t) => {
+  const { page } = await openBoard(t);
+  await page.fill('#turn-ms', '300');
+  // [opening, board side, its three stones there]: other boards keep them around the centre.
+  const cases = [
+    ['kagetsu', 15, ['1. h8', '2. h9', '3. i9']],
+    ['meigetsu', 15, ['1. h8', '2. i9', '3. g6']],
+    ['sosei', 11, ['1. f6', '2. f7', '3. h8']],
+  ];
+  for (const [opening, side, stones] of cases) {
+    await page.selectOption('#opening', opening);
+    await page.selectOption('#size', String(side));
+    await page.click('#new-game');
+    // White to move after three stones: the engine answers.
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 4, null, WAIT);
+    await idle(page);
+    assert.deepStrictEqual((await moveTexts(page)).slice(0, 3), stones, opening);
+  }
+
+  await page.selectOption('#opening', '');
+  await page.selectOption('#size', '15');
+  await page.click('#new-game');
+  await idle(page);
+  await point(page, 0, 0).click();
+  await idle(page);
+  assert.strictEqual(await stoneCount(page), 0);
+  assert.match(await page.textContent('#status'), /first move is at the centre, h8/);
+  await page.uncheck('#centre-first');
+  await point(page, 0, 0).click();
+  await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 2, null, WAIT);
+  assert.strictEqual(await page.locator('#board .stone[data-n="1"]').getAttribute('data-x'), '0');
+});

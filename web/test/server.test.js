@@ -222,6 +222,7 @@ test('the page is served; other paths are not', async (t) => {
   assert.strictEqual(page.status, 200);
   assert.match(await page.text(), /<svg id="board"/);
   assert.strictEqual((await fetch(url + 'app.js')).status, 200);
+  assert.match(await (await fetch(url + 'openings.txt')).text(), /^kansei +h8h9h10$/m);
   for (const p of ['..%2Fserver.js', '%2e%2e/package.json', 'lib/board_server.js', 'nothing.js'])
     assert.strictEqual((await fetch(url + p)).status, 404, p);
 });
