@@ -43,7 +43,8 @@ const ui = {
   reportBase: 0,       // stones on the board when the reported search began
   topMoves: new Map(), // multipv index -> report
   turnTimeMs: null,    // { min, max } the server passes for one move, analysis included
-  review: null,        // { chances, mistakes, ids } of the main line
+  review: null,        // { chances, mistakes, count } of the main line
+  cursor: null,        // the keyboard's point on the board while it has the focus
 };
 
 const view = new BoardView($('board'), (x, y) => {
@@ -775,6 +776,7 @@ function refreshBoard() {
     fiveLine: game.over ? game.over.line : [],
     pv: showPv ? { moves: ahead, first: sideToMove(game.moves), firstNumber: game.moves.length + 1 } : null,
     candidates: showPv ? [] : candidates,
+    cursor: ui.cursor,
   });
 }
 
@@ -807,6 +809,26 @@ function refresh() {
 }
 
 // ---- start -----------------------------------------------------------------
+
+const CURSOR_STEPS = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+
+// On the board the arrow keys move the cursor and Enter or Space plays there.
+function boardKey(event) {
+  const step = CURSOR_STEPS[event.key];
+  const c = ui.cursor ?? centre();
+  if (step) {
+    ui.cursor = { x: Math.min(Math.max(c.x + step[0], 0), game.width - 1), y: Math.min(Math.max(c.y + step[1], 0), game.height - 1) };
+  } else if (event.key === 'Enter' || event.key === ' ') {
+    const clickAt = performance.now();
+    run(() => onPoint(c.x, c.y, clickAt));
+  } else {
+    return false;
+  }
+  ui.cursor = ui.cursor ?? c;
+  $('board').setAttribute('aria-label', `Renju board, cursor at ${name(ui.cursor)}`);
+  refreshBoard();
+  return true;
+}
 
 const KEYS = {
   ArrowLeft: (t) => t.back(),
@@ -857,7 +879,17 @@ function wire() {
     const node = id === undefined ? null : game.tree.byId.get(Number(id));
     if (node) run(() => navigate((t) => t.goTo(node)));
   });
+  // A mouse click leaves the focus where it was: the arrow keys keep stepping through the moves.
+  $('board').addEventListener('mousedown', (event) => event.preventDefault());
+  $('board').addEventListener('blur', () => {
+    ui.cursor = null;
+    refreshBoard();
+  });
   document.addEventListener('keydown', (event) => {
+    if (event.target === $('board') && boardKey(event)) {
+      event.preventDefault();
+      return;
+    }
     const step = KEYS[event.key];
     if (!step || event.target.closest('input, textarea, select')) return;
     event.preventDefault();

@@ -253,3 +253,27 @@ test('openings by name; the first move at the centre', { skip }, async (t) => {
   await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 2, null, WAIT);
   assert.strictEqual(await page.locator('#board .stone[data-n="1"]').getAttribute('data-x'), '0');
 });
+
+test('the board from the keyboard: arrows move the cursor, Enter plays', { skip }, async (t) => {
+  const { page } = await openBoard(t);
+  await page.fill('#turn-ms', '300');
+  await page.focus('#board');
+  // From the centre h8: two left, one up is f9; the centre rule wants h8 first.
+  for (const key of ['ArrowLeft', 'ArrowLeft', 'ArrowUp']) await page.keyboard.press(key);
+  assert.strictEqual(await page.getAttribute('#board', 'aria-label'), 'Renju board, cursor at f9');
+  assert.strictEqual(await page.locator('#board .cursor[data-x="5"][data-y="6"]').count(), 1);
+  for (const key of ['ArrowDown', 'ArrowRight', 'ArrowRight', 'Enter']) await page.keyboard.press(key);
+  await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 2, null, WAIT);
+  await idle(page);
+  assert.strictEqual(await page.locator('#board .stone[data-n="1"][data-x="7"][data-y="7"]').count(), 1);
+  // The move list keeps its keys when the board has no focus.
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('ArrowLeft');
+  await idle(page);
+  assert.strictEqual(await stoneCount(page), 1);
+  assert.strictEqual(await page.locator('#board .cursor').count(), 0);
+  // Every control can be named by a screen reader.
+  const unnamed = await page.evaluate(() => [...document.querySelectorAll('button, input, select, textarea')]
+    .filter((e) => !e.labels?.length && !e.getAttribute('aria-label') && !e.textContent.trim()).map((e) => e.id));
+  assert.deepStrictEqual(unnamed, []);
+});
