@@ -111,6 +111,26 @@ function send(socket, message) {
   if (socket.readyState === socket.OPEN) socket.send(JSON.stringify(message));
 }
 
+const MIB = 1024 * 1024;
+// Of the machine's memory, the share all the board's engines may fill with their tables.
+const MEMORY_SHARE = 4;
+
+// The defaults for --hash-mb and --threads: a quarter of the machine's memory
+// and all its cores, for all engines together.
+function machineDefaults() {
+  const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
+  return { hashMb: Math.floor(os.totalmem() / MIB / MEMORY_SHARE), threads: Math.max(cores, 1) };
+}
+
+// What each engine gets: the totals shared evenly among the most engines at
+// once, so a page opened later gets as much as the first.
+function engineShare(settings) {
+  return {
+    hashMb: Math.max(1, Math.floor(settings.hashMb / settings.maxEngines)),
+    threads: Math.max(1, Math.floor(settings.threads / settings.maxEngines)),
+  };
+}
+
 // One engine process for one page.
 class EngineSession {
   constructor(socket, options, onEnd) {
@@ -130,6 +150,9 @@ class EngineSession {
       this.finish();
     });
     this.child.stdin.on('error', () => {});  // a dead engine's pipe: 'exit' reports it
+    // The table and threads are the server's to give, not the page's.
+    const share = engineShare(options);
+    this.child.stdin.write(`INFO HASH_SIZE ${share.hashMb * 1024}\nINFO THREAD_NUM ${share.threads}\n`);
     let pending = '';
     this.child.stdout.setEncoding('utf8');
     this.child.stdout.on('data', (chunk) => {
@@ -173,14 +196,16 @@ class EngineSession {
   }
 }
 
-// options: host, port, enginePath, maxEngines, engineDir (the engines' working folder).
+// options: host, port, enginePath, maxEngines, engineDir (the engines' working
+// folder), hashMb and threads (for all engines together).
 function createBoardServer(options) {
   const settings = {
     host: '127.0.0.1',
     port: 8080,
     maxEngines: 4,
     engineDir: os.tmpdir(),
-    ...options,
+    ...machineDefaults(),
+    ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)),
   };
   const sessions = new Set();
   const files = listPageFiles();
@@ -209,7 +234,7 @@ function createBoardServer(options) {
     }
     const session = new EngineSession(socket, settings, (s) => sessions.delete(s));
     sessions.add(session);
-    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS });
+    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS, engine: engineShare(settings) });
     socket.on('message', (data, isBinary) => {
       if (isBinary) {
         send(socket, { type: 'refused', reason: 'text messages only' });
@@ -245,4 +270,4 @@ function createBoardServer(options) {
   };
 }
 
-module.exports = { createBoardServer };
+module.exports = { createBoardServer, machineDefaults };

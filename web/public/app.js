@@ -921,6 +921,10 @@ async function start() {
   try {
     const ready = await link.connect();
     ui.turnTimeMs = ready.turnTimeMs;
+    if (ready.engine) {
+      const { hashMb, threads } = ready.engine;
+      $('engine-info').textContent = `This page's engine: ${hashMb} MiB hash table, ${threads} ${threads === 1 ? 'thread' : 'threads'}.`;
+    }
     for (const id of ['turn-ms', 'review-ms']) {
       $(id).min = String(ui.turnTimeMs.min);
       $(id).max = String(ui.turnTimeMs.max);

@@ -15,8 +15,9 @@ async function lastMoveName(page) {
 }
 
 test('the page tells the player what happened', { skip }, async (t) => {
-  const { page } = await openBoard(t);
+  const { page } = await openBoard(t, { hashMb: 64, threads: 2, maxEngines: 2 });
   await page.fill('#turn-ms', String(TURN_MS));
+  assert.strictEqual(await page.textContent('#engine-info'), 'This page\'s engine: 32 MiB hash table, 1 thread.');
 
   await t.test('the engine\'s five: the status says so and the result is in view', async () => {
     // White has four on column h; Black plays far away and the engine completes five.
@@ -134,8 +135,8 @@ test('the evaluation in words and as a bar, for the position on the board', { sk
   const cases = [
     // Black to move with an open four: proven in one move.
     { record: 'h8 h10 i8 i10 j8 j10 k8 k10', words: /^Black wins in 1 \(proven\)\.$/, black: (w) => w === 100 },
-    // The second move next to the first: no side far ahead.
-    { record: 'h8 i9', words: /^(The position is even|(Black|White) is (slightly )?better .*)\.$/, black: (w) => w > 10 && w < 90 },
+    // Black to move against White's open four: whatever Black plays, White's five follows.
+    { record: 'a1 h10 a3 i10 a5 j10 o1 k10', words: /^White wins in 1 \(proven\)\.$/, black: (w) => w === 0 },
   ];
   for (const c of cases) {
     await loadRecord(page, c.record);

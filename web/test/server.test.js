@@ -16,13 +16,20 @@ async function startServer(options = {}) {
   return { server, wsUrl: url.replace('http', 'ws') + 'engine', url };
 }
 
-// A client that queues what the server sends until a test asks for it.
+// The lines the server itself sends each engine as it starts.
+const SERVER_SETTING = /^GOT INFO (HASH_SIZE|THREAD_NUM) /;
+
+// A client that queues what the server sends until a test asks for it; the
+// engine's echo of the server's own settings goes to `settings`.
 function connect(wsUrl, headers = {}) {
   const socket = new WebSocket(wsUrl, { headers });
   const inbox = [];
+  const settings = [];
   const waiters = [];
   socket.on('message', (data) => {
-    inbox.push(JSON.parse(data.toString()));
+    const message = JSON.parse(data.toString());
+    if (message.type === 'engine' && SERVER_SETTING.test(message.line)) settings.push(message.line);
+    else inbox.push(message);
     while (waiters.length) waiters.shift()();
   });
   const closed = new Promise((resolve) => socket.on('close', (code) => resolve(code)));
@@ -43,7 +50,7 @@ function connect(wsUrl, headers = {}) {
     socket.once('open', resolve);
     socket.once('error', reject);
   });
-  return { socket, next, closed, opened, inbox };
+  return { socket, next, closed, opened, inbox, settings };
 }
 
 function alive(pid) {
@@ -128,6 +135,24 @@ test('message limits: oversized text is refused and the page stays connected; fa
   await huge.next((m) => m.type === 'ready');
   huge.socket.send('x'.repeat(1 << 20));
   assert.strictEqual(await huge.closed, 1009);
+});
+
+test('each engine gets its even share of the table and threads before any page command', async (t) => {
+  // [server options, HASH_SIZE in KiB and THREAD_NUM each engine gets]
+  const cases = [
+    [{ hashMb: 1024, threads: 4, maxEngines: 2 }, 512 * 1024, 2],
+    [{ hashMb: 100, threads: 2, maxEngines: 4 }, 25 * 1024, 1],
+  ];
+  for (const [options, kib, threads] of cases) {
+    const { server, wsUrl } = await startServer(options);
+    t.after(() => server.close());
+    const page = connect(wsUrl);
+    const ready = await page.next((m) => m.type === 'ready');
+    assert.deepStrictEqual(ready.engine, { hashMb: kib / 1024, threads });
+    page.socket.send('YXSTOP');
+    assert.deepStrictEqual(await page.next((m) => m.type === 'engine'), { type: 'engine', line: 'GOT YXSTOP' });
+    assert.deepStrictEqual(page.settings, [`GOT INFO HASH_SIZE ${kib}`, `GOT INFO THREAD_NUM ${threads}`]);
+  }
 });
 
 test('process limit: one page too many gets a clear message; a freed engine can be had again', async (t) => {
