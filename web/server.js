@@ -13,7 +13,8 @@ const USAGE = `usage: node web/server.js [options]
   --engine PATH       engine binary (default build/vostrel in the repository)
   --max-engines N     engine processes at most, one per open page (default 4)
   --hash-mb N         MiB of hash table for all engines together, shared evenly
-                      among the most engines (default: a quarter of the memory)
+                      among the most engines (default: a quarter of the
+                      memory, at most 1024)
   --threads N         search threads for all engines together, shared the same
                       way, at least one each (default: the machine's cores)`;
 

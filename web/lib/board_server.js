@@ -112,14 +112,19 @@ function send(socket, message) {
 }
 
 const MIB = 1024 * 1024;
-// Of the machine's memory, the share all the board's engines may fill with their tables.
+// Of the machine's memory, the share all the board's engines may fill with
+// their tables by default, and at most this much: a page must not wait long
+// for its engine to clear a huge table.
 const MEMORY_SHARE = 4;
+const DEFAULT_HASH_MB_MOST = 1024;
 
-// The defaults for --hash-mb and --threads: a quarter of the machine's memory
-// and all its cores, for all engines together.
+// The defaults for --hash-mb and --threads, for all engines together.
 function machineDefaults() {
   const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
-  return { hashMb: Math.floor(os.totalmem() / MIB / MEMORY_SHARE), threads: Math.max(cores, 1) };
+  return {
+    hashMb: Math.min(Math.floor(os.totalmem() / MIB / MEMORY_SHARE), DEFAULT_HASH_MB_MOST),
+    threads: Math.max(cores, 1),
+  };
 }
 
 // What each engine gets: the totals shared evenly among the most engines at
