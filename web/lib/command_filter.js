@@ -7,9 +7,12 @@ const MIN_SIDE = 5;
 const MAX_SIDE = 20;
 const MAX_MESSAGE_BYTES = 8192;  // a full 20x20 BOARD block is about 4 KiB
 // What the page offers for one move, analysis included: ten minutes at most,
-// so no page keeps an engine busy for longer. The page keeps no game clock,
-// so no TIME_LEFT passes either.
+// so no page keeps an engine busy for longer.
 const TURN_TIME_MS = { min: 100, max: 10 * 60 * 1000 };
+// A game clock: the whole game's time and what is left of it, and the
+// increment per move.
+const CLOCK_MS = { min: 0, max: 5 * 60 * 60 * 1000 };
+const INCREMENT_MS = { min: 0, max: 60 * 1000 };
 const MAX_NBEST = 10;
 
 function refused(reason) {
@@ -125,6 +128,13 @@ function filterInfo(args) {
           `(the board gives a move at most ${TURN_TIME_MS.max / 60000} minutes)`);
       }
       return accepted([`INFO TIMEOUT_TURN ${value}`]);
+    case 'TIMEOUT_MATCH':
+    case 'TIME_LEFT':
+      if (!within(CLOCK_MS)) return refused(`INFO ${m[1]} ${CLOCK_MS.min}..${CLOCK_MS.max} ms`);
+      return accepted([`INFO ${m[1]} ${value}`]);
+    case 'TIME_INCREMENT':
+      if (!within(INCREMENT_MS)) return refused(`INFO TIME_INCREMENT ${INCREMENT_MS.min}..${INCREMENT_MS.max} ms`);
+      return accepted([`INFO TIME_INCREMENT ${value}`]);
     case 'SHOW_DETAIL':
       // The live search report: one MESSAGE line per finished iteration.
       if (value !== 0 && value !== 1) return refused('INFO SHOW_DETAIL 0 or 1');
@@ -134,4 +144,4 @@ function filterInfo(args) {
   }
 }
 
-module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS };
+module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, CLOCK_MS, INCREMENT_MS };

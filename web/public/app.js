@@ -15,6 +15,12 @@ import { drawGraph, moveAt } from './review_graph.js';
 const $ = (id) => document.getElementById(id);
 
 const STORAGE_KEY = 'vostrel-board-game';
+// The clock the engine is told of in games without one: the longest the server passes.
+const CLOCK_OFF_MS = 5 * 60 * 60 * 1000;
+const CLOCK_TICK_MS = 200;
+// The engine accepts a draw when its winning chance is no better than this.
+const DRAW_ACCEPT_CHANCE = 0.55;
+const DRAW_JUDGE_MS = 500;
 // A move that costs its side this much of its winning chance is marked.
 const MISTAKE_LOSS = 0.2;
 const MOST_MISTAKES = 6;
@@ -30,7 +36,10 @@ const game = {
 };
 
 // What the engine holds: its stones and the colour it plays as "own".
-const mirror = { moves: [], own: null, multipv: 1, turnMs: null };
+const mirror = { moves: [], own: null, multipv: 1, turnMs: null, clockOff: false };
+
+// The game clock: ms left per colour, counted down for `running` since `since`.
+const clock = { on: false, totalMs: 0, incrementMs: 0, left: { B: 0, W: 0 }, running: null, since: 0 };
 
 const ui = {
   working: 0,          // page actions under way (engine requests pending)
@@ -140,7 +149,8 @@ async function quietSync(target, own) {
 // The engine's move for the side to move in `target`.
 async function searchMove(target) {
   const own = sideToMove(target);
-  await setTurnTime(turnTime());
+  await setTurnTime(clock.on ? ui.turnTimeMs.max : turnTime());
+  await sendClock(own);
   const common = commonPrefix(mirror.moves, target);
   const compatible = mirror.own === own || common === 0;
   let answer;
@@ -163,6 +173,18 @@ async function searchMove(target) {
   mirror.moves = [...target, answer];
   mirror.own = own;
   return answer;
+}
+
+// The engine's clock as the game stands; without a clock, time enough that
+// the time per move alone counts.
+async function sendClock(own) {
+  const total = clock.on ? clock.totalMs : CLOCK_OFF_MS;
+  const left = clock.on ? Math.max(0, Math.round(clockLeft(own))) : CLOCK_OFF_MS;
+  if (!clock.on && mirror.clockOff) return;
+  await link.request(`INFO TIMEOUT_MATCH ${total}`, 'none');
+  await link.request(`INFO TIME_LEFT ${left}`, 'none');
+  await link.request(`INFO TIME_INCREMENT ${clock.on ? clock.incrementMs : 0}`, 'none');
+  mirror.clockOff = !clock.on;
 }
 
 // The best `count` moves at `target` for the side to move, searched for `ms`;
@@ -228,7 +250,9 @@ function findEnd() {
   game.over = null;
   const node = game.tree.current;
   const line = winningLine(game.moves);
-  if (node.foul) {
+  if (node.end) {
+    game.over = { text: node.end, line: [] };
+  } else if (node.foul) {
     game.over = { text: `White wins: ${name(node.move)} is forbidden for Black, ${node.foul}.`, line: [], foul: node.move };
   } else if (line) {
     const winner = colourOfMove(game.moves.length - 1);
@@ -251,7 +275,13 @@ async function engineTurn(since) {
   try {
     const answer = await searchMove(game.moves);
     if (game.moves.some((m) => sameSquare(m, answer))) throw new Error(`the engine answered a taken point ${answer.x},${answer.y}`);
+    if (clock.on && clockLeft(engineColour()) <= 0) {
+      endHere(`You win on time: the engine (${colourName(engineColour())}) ran out of time.`);
+      setStatus(game.over.text);
+      return;
+    }
     game.tree.play(answer);
+    clockMoved(engineColour());
     positionChanged();
     ui.thinking = false;
     // The stone shows at once; the forbidden points follow.
@@ -328,6 +358,7 @@ async function onPoint(x, y, clickAt) {
     return;
   }
   game.tree.play({ x, y });
+  clockMoved(mover);
   clearReport();
   positionChanged();
   if (game.over) {
@@ -336,6 +367,109 @@ async function onPoint(x, y, clickAt) {
   }
   if (sideToMove(game.moves) === engineColour()) await engineTurn(clickAt);
   else await settle(false);
+}
+
+// ---- clock, resigning, draws ------------------------------------------------
+
+function startClock() {
+  const minutes = Number($('clock-min').value);
+  const increment = Number($('clock-inc').value);
+  clock.on = Number.isFinite(minutes) && minutes > 0;
+  clock.totalMs = clock.on ? Math.round(minutes * 60000) : 0;
+  clock.incrementMs = clock.on && Number.isFinite(increment) ? Math.min(Math.max(Math.round(increment * 1000), 0), 60000) : 0;
+  clock.left = { B: clock.totalMs, W: clock.totalMs };
+  clock.running = clock.on ? sideToMove(game.tree.path()) : null;
+  clock.since = performance.now();
+  showClock();
+}
+
+function clockLeft(colour) {
+  return clock.left[colour] - (clock.running === colour ? performance.now() - clock.since : 0);
+}
+
+// `colour` has moved: its time is taken, its increment given, the other's clock runs.
+function clockMoved(colour) {
+  if (!clock.on || game.over) return;
+  const now = performance.now();
+  if (clock.running === colour) clock.left[colour] -= now - clock.since;
+  clock.left[colour] += clock.incrementMs;
+  clock.running = otherColour(colour);
+  clock.since = now;
+}
+
+// A game that did not start on this page (a record, a link, a reload) has no clock.
+function noClock() {
+  clock.on = false;
+  clock.running = null;
+  showClock();
+}
+
+function stopClock() {
+  if (clock.running) clock.left[clock.running] = clockLeft(clock.running);
+  clock.running = null;
+}
+
+// Ends the game at the position on the board, for a reason of its own.
+function endHere(text) {
+  stopClock();
+  game.tree.current.end = text;
+  positionChanged();
+  refresh();
+}
+
+function clockText(ms) {
+  const s = Math.max(0, Math.ceil(ms / 1000));
+  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+}
+
+function showClock() {
+  $('clocks').hidden = !clock.on;
+  if (!clock.on) return;
+  for (const [colour, id] of [[BLACK, 'clock-black'], [otherColour(BLACK), 'clock-white']]) {
+    $(id).textContent = clockText(clockLeft(colour));
+    $(id).classList.toggle('running', clock.running === colour);
+  }
+}
+
+// The person's flag falls on the clock's tick; the engine's is judged when it answers.
+function tick() {
+  showClock();
+  if (!clock.on || !clock.running || game.over || ui.thinking) return;
+  if (clock.running === game.personColour && clockLeft(clock.running) <= 0) {
+    const loser = clock.running;
+    endHere(`The engine wins on time: you (${colourName(loser)}) ran out of time.`);
+    setStatus(game.over.text);
+  }
+}
+
+async function resign() {
+  if (game.over) return;
+  endHere(`The engine wins: you (${colourName(game.personColour)}) resigned.`);
+  setStatus(game.over.text);
+}
+
+// The engine takes a draw when it judges itself no better than even.
+async function offerDraw() {
+  if (game.over) return;
+  const side = sideToMove(game.moves);
+  setStatus('The engine considers your offer…');
+  ui.reviewReport = null;
+  ui.judging = true;
+  let judged;
+  try {
+    await searchHere(game.moves, 1, DRAW_JUDGE_MS);
+    judged = ui.reviewReport;
+  } finally {
+    ui.judging = false;
+  }
+  const black = judged ? blackChance(judged.ev, side) : null;
+  const engineChance = black === null ? 1 : engineColour() === BLACK ? black : 1 - black;
+  if (engineChance <= DRAW_ACCEPT_CHANCE) {
+    endHere('Draw agreed.');
+    setStatus('The engine accepts: draw agreed.');
+  } else {
+    setStatus(`The engine declines the draw (it gives itself ${Math.round(engineChance * 100)} %).`);
+  }
 }
 
 // name -> moves on 15 x 15, from the server's list of standard openings.
@@ -419,6 +553,7 @@ async function newGame() {
     return;
   }
   game.tree = GameTree.fromMoves(opening);
+  startClock();
   clearReport();
   clearReview();
   positionChanged();
@@ -502,6 +637,7 @@ async function loadText(text) {
   const foul = await firstFoul(record.moves);
   game.tree = GameTree.fromMoves(foul ? record.moves.slice(0, foul.index + 1) : record.moves);
   if (foul) game.tree.current.foul = foul.reason;
+  noClock();
   clearReport();
   clearReview();
   positionChanged();
@@ -576,6 +712,7 @@ function stored() {
 
 // The game to start with: a shared link's, else the one stored, else a new one.
 async function firstGame() {
+  noClock();
   const shared = decodeURIComponent(location.hash.slice(1));
   if (shared) {
     let record = null;
@@ -713,7 +850,7 @@ function clearReport() {
 function onReport(line) {
   const report = parseReport(line, game.width);
   if (!report) return;
-  if (ui.reviewing) {
+  if (ui.reviewing || ui.judging) {
     if (report.multipv === 1) ui.reviewReport = report;
     return;
   }
@@ -792,6 +929,7 @@ function refresh() {
   $('analyse').textContent = ui.analysing ? 'Stop' : 'Analyse';
   $('analyse').classList.toggle('active', ui.analysing);
   for (const id of ['load', 'save', 'share']) $(id).disabled = !idle;
+  $('resign').disabled = $('offer-draw').disabled = !idle || game.over !== null || game.moves.length === 0;
   $('open').disabled = !idle;
   $('first').disabled = $('back').disabled = !idle || !tree.current.parent;
   $('forward').disabled = $('last').disabled = !idle || tree.current.children.length === 0;
@@ -859,6 +997,9 @@ function wire() {
   $('new-game').addEventListener('click', action(newGame));
   $('undo').addEventListener('click', action(undo));
   $('move-now').addEventListener('click', moveNow);
+  $('resign').addEventListener('click', action(resign));
+  $('offer-draw').addEventListener('click', action(offerDraw));
+  setInterval(tick, CLOCK_TICK_MS);
   $('analyse').addEventListener('click', () => (ui.analysing ? toggleAnalysis() : run(toggleAnalysis)));
   $('load').addEventListener('click', action(() => loadText($('record').value)));
   $('copy').addEventListener('click', action(copyRecord));

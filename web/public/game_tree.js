@@ -130,18 +130,19 @@ export class GameTree {
     if (!this.byId.has(this.current.id)) this.goTo(parent);
   }
 
-  // Plain data for storage: [x, y, [children...], foul?] per move.
+  // Plain data for storage: [x, y, [children...], foul, end] per move.
   toJSON() {
-    const pack = (n) => n.children.map((c) => (c.foul ? [c.move.x, c.move.y, pack(c), c.foul] : [c.move.x, c.move.y, pack(c)]));
+    const pack = (n) => n.children.map((c) => [c.move.x, c.move.y, pack(c), c.foul ?? null, c.end ?? null]);
     return { moves: pack(this.root), current: this.path().map((m) => [m.x, m.y]) };
   }
 
   static fromJSON(data) {
     const tree = new GameTree();
     const unpack = (parent, list) => {
-      for (const [x, y, children, foul] of list) {
+      for (const [x, y, children, foul, end] of list) {
         const child = tree.node({ x, y }, parent);
         if (foul) child.foul = foul;
+        if (end) child.end = end;
         parent.children.push(child);
         unpack(child, children);
       }

@@ -150,3 +150,54 @@ test('the evaluation in words and as a bar, for the position on the board', { sk
     assert.ok(c.black(width), `${c.record}: Black's part of the bar ${width} %`);
   }
 });
+
+test('a game clock, resigning and offering a draw', { skip }, async (t) => {
+  const { page } = await openBoard(t);
+
+  await t.test('the person\'s time runs out: the game is lost on time', async () => {
+    const clockMs = 3000;
+    await page.fill('#clock-min', String(clockMs / 60000));
+    await page.click('#new-game');
+    await idle(page);
+    assert.strictEqual(await page.textContent('#clock-black'), '0:03');
+    await point(page, 7, 7).click();
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 2, null, WAIT);
+    const engineMs = Number(await page.getAttribute('#status', 'data-answer-ms'));
+    assert.ok(engineMs < clockMs, `the engine took ${engineMs} ms of its ${clockMs}`);
+    await page.waitForSelector('#result:not([hidden])', WAIT);
+    assert.match(await page.textContent('#result'), /The engine wins on time: you \(Black\) ran out of time/);
+    assert.strictEqual(await page.textContent('#clock-black'), '0:00');
+    assert.notStrictEqual(await page.textContent('#clock-white'), '0:00');
+    await point(page, 6, 6).click();
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 2);
+    await page.fill('#clock-min', '0');
+  });
+
+  await t.test('resigning ends the game', async () => {
+    await page.fill('#turn-ms', String(TURN_MS));
+    await page.click('#new-game');
+    await idle(page);
+    assert.strictEqual(await page.locator('#clocks').isHidden(), true);
+    await point(page, 7, 7).click();
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 2, null, WAIT);
+    await idle(page);
+    await page.click('#resign');
+    await idle(page);
+    assert.match(await page.textContent('#result'), /The engine wins: you \(Black\) resigned/);
+  });
+
+  await t.test('the engine takes a draw when it is lost, not when it is winning', async () => {
+    const cases = [
+      { record: 'h8 a1 i8 a3 j8 a5 k8 a7', answer: /accepts/, over: true },  // Black's open four
+      { record: 'a1 h10 a3 i10 a5 j10 o1 k10', answer: /declines/, over: false },  // White's open four
+    ];
+    for (const c of cases) {
+      await loadRecord(page, c.record);
+      await page.click('#offer-draw');
+      await idle(page);
+      assert.match(await page.textContent('#status'), c.answer, c.record);
+      assert.strictEqual(await page.locator('#result').isHidden(), !c.over, c.record);
+    }
+  });
+});

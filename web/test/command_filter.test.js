@@ -20,6 +20,9 @@ test('allowed commands pass in their plain form', () => {
     ['INFO TIMEOUT_TURN 300', ['INFO TIMEOUT_TURN 300']],
     ['info timeout_turn 600000', ['INFO TIMEOUT_TURN 600000']],
     ['INFO SHOW_DETAIL 1', ['INFO SHOW_DETAIL 1']],
+    ['INFO TIMEOUT_MATCH 180000', ['INFO TIMEOUT_MATCH 180000']],
+    ['INFO TIME_LEFT 0', ['INFO TIME_LEFT 0']],
+    ['info time_increment 2000', ['INFO TIME_INCREMENT 2000']],
     ['YXNBEST 3', ['YXNBEST 3']],
     ['YXSHOWFORBID', ['YXSHOWFORBID']],
     ['YXSTOP', ['YXSTOP']],
@@ -66,8 +69,8 @@ test('everything else is refused with a reason', () => {
     // clocks and counts out of bounds
     'INFO TIMEOUT_TURN 0', 'INFO TIMEOUT_TURN 99', 'INFO TIMEOUT_TURN 600001', 'INFO TIMEOUT_TURN 86400000',
     'INFO TIMEOUT_TURN 86400001', 'INFO TIMEOUT_TURN -5',
-    // the page keeps no game clock
-    'INFO TIME_LEFT 100000', 'INFO TIME_LEFT 2147483648',
+    // a game clock beyond five hours, an increment beyond a minute
+    'INFO TIME_LEFT 18000001', 'INFO TIME_LEFT 2147483648', 'INFO TIMEOUT_MATCH -1', 'INFO TIME_INCREMENT 60001',
     'INFO SHOW_DETAIL 2', 'INFO TIMEOUT_TURN', 'YXNBEST 0', 'YXNBEST 11', 'YXNBEST', 'YXNBEST 2,3',
     // arguments where none belong, several commands, broken blocks
     'BEGIN 7,7', 'YXSTOP now', 'END please', 'BEGIN\nEND', 'TURN 7,7\nTURN 8,8',
