@@ -4,7 +4,7 @@ const assert = require('node:assert');
 const path = require('path');
 const WebSocket = require('ws');
 const { createBoardServer } = require('../lib/board_server');
-const { MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
+const { CLOCK_MS, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
 const { request, upgrade } = require('./http_requests');
 
 const FAKE_ENGINE = path.join(__dirname, 'fake_engine.js');
@@ -106,7 +106,7 @@ test('a turn time beyond what the page offers is refused with the bounds and nev
     [`INFO TIMEOUT_TURN ${TURN_TIME_MS.max + 1}`, bounds],
     ['INFO TIMEOUT_TURN 86400000', bounds],
     [`INFO TIMEOUT_TURN ${TURN_TIME_MS.min - 1}`, bounds],
-    ['INFO TIME_LEFT 100000', 'INFO TIME_LEFT is not allowed'],
+    [`INFO TIME_LEFT ${CLOCK_MS.max + 1}`, `INFO TIME_LEFT ${CLOCK_MS.min}..${CLOCK_MS.max} ms`],
   ];
   for (const [message, reason] of refused) {
     c.socket.send(message);
