@@ -63,6 +63,27 @@ function filterBoardBlock(rows, board) {
   return accepted(lines);
 }
 
+// A swap opening's stones: SWAP2BOARD, 0, 3 or 5 lines x,y, DONE.
+const SWAP_STONES = [0, 3, 5];
+
+function filterSwapBlock(rows, board) {
+  if (rows.length < 2 || rows[rows.length - 1].toUpperCase() !== 'DONE')
+    return refused('a SWAP2BOARD block ends with DONE');
+  const stones = rows.slice(1, -1);
+  if (!SWAP_STONES.includes(stones.length)) return refused('SWAP2BOARD takes 0, 3 or 5 stones');
+  const seen = new Set();
+  const lines = ['SWAP2BOARD'];
+  for (const row of stones) {
+    const pair = parsePair(row);
+    if (!pair || !onBoard(board, pair[0], pair[1])) return refused('a SWAP2BOARD line is x,y on the board');
+    if (seen.has(pair[0] * 32 + pair[1])) return refused(`square ${pair[0]},${pair[1]} given twice`);
+    seen.add(pair[0] * 32 + pair[1]);
+    lines.push(`${pair[0]},${pair[1]}`);
+  }
+  lines.push('DONE');
+  return accepted(lines);
+}
+
 // `board` is the size the engine was last started with; START and RECTSTART
 // return the new size in `board` so the caller can keep it.
 function filterMessage(message, board) {
@@ -78,6 +99,7 @@ function filterMessage(message, board) {
   const args = space < 0 ? '' : head.slice(space + 1).trim();
 
   if (name === 'BOARD') return args === '' ? filterBoardBlock(rows, board) : refused('BOARD takes no arguments');
+  if (name === 'SWAP2BOARD') return args === '' ? filterSwapBlock(rows, board) : refused('SWAP2BOARD takes no arguments');
   if (rows.length > 1) return refused('one command per message');
 
   switch (name) {

@@ -54,6 +54,7 @@ const ui = {
   turnTimeMs: null,    // { min, max } the server passes for one move, analysis included
   review: null,        // { chances, mistakes, count } of the main line
   cursor: null,        // the keyboard's point on the board while it has the focus
+  swap: null,          // a Swap2 opening under way: 'propose', 'choose' or 'add'
 };
 
 const view = new BoardView($('board'), (x, y) => {
@@ -357,6 +358,10 @@ async function onPoint(x, y, clickAt) {
     setStatus(`${squareName(x, y, game.height)} is a forbidden point for Black.`);
     return;
   }
+  if (ui.swap === 'choose') {
+    setStatus('Choose first: play Black, play White, or add two stones.');
+    return;
+  }
   game.tree.play({ x, y });
   clockMoved(mover);
   clearReport();
@@ -365,8 +370,87 @@ async function onPoint(x, y, clickAt) {
     setStatus(game.over.text);
     return;
   }
+  if (ui.swap) {
+    await swapStone();
+    return;
+  }
   if (sideToMove(game.moves) === engineColour()) await engineTurn(clickAt);
   else await settle(false);
+}
+
+// ---- Swap2 --------------------------------------------------------------------
+
+function swapBlock(moves) {
+  return ['SWAP2BOARD', ...moves.map((m) => `${m.x},${m.y}`), 'DONE'].join('\n');
+}
+
+// The engine's answer to a swap block: 'SWAP', or its moves.
+async function askSwap(moves) {
+  await setTurnTime(turnTime());
+  // The block's stones go onto the engine's board as it is: clear it first.
+  await link.request('RESTART', 'ok');
+  const line = await link.request(swapBlock(moves), 'swap');
+  mirror.moves = [];  // the engine's board now holds the swap stones: the next search sets it afresh
+  mirror.own = null;
+  if (line === 'SWAP') return 'SWAP';
+  return line.split(' ').map((pair) => {
+    const [x, y] = pair.split(',').map(Number);
+    return { x, y };
+  });
+}
+
+async function engineProposes() {
+  setStatus('Swap2: the engine proposes an opening…');
+  const stones = await askSwap([]);
+  if (stones === 'SWAP' || stones.length !== 3) throw new Error('the engine proposed no opening');
+  for (const m of stones) game.tree.play(m);
+  positionChanged();
+  ui.swap = 'choose';
+  await settle(false);
+  setStatus('Swap2: the engine proposed three stones. Play Black, play White, or add two stones and let the engine choose.');
+}
+
+// The person chose after the engine's three stones.
+async function swapChoice(choice) {
+  if (ui.swap !== 'choose') return;
+  if (choice === 'add') {
+    ui.swap = 'add';
+    setStatus('Swap2: add a White and a Black stone; the engine then chooses its colour.');
+    refresh();
+    return;
+  }
+  ui.swap = null;
+  game.personColour = choice;
+  $('black').value = choice === BLACK ? 'person' : 'engine';
+  await settle(true);
+}
+
+// A stone placed in a swap stage; at three (the person's proposal) or five
+// (the person's two added) the engine chooses.
+async function swapStone() {
+  const count = game.moves.length;
+  if (!((ui.swap === 'propose' && count === 3) || (ui.swap === 'add' && count === 5))) {
+    await settle(false);
+    return;
+  }
+  ui.swap = null;
+  setStatus('Swap2: the engine chooses…');
+  refresh();
+  const answer = await askSwap(game.moves);
+  if (answer === 'SWAP') {
+    game.personColour = sideToMove(game.moves);
+    $('black').value = game.personColour === BLACK ? 'person' : 'engine';
+    await settle(false);
+    setStatus(`Swap2: the engine takes ${colourName(engineColour())}. Your move (${colourName(game.personColour)}).`);
+    return;
+  }
+  game.personColour = otherColour(sideToMove(game.moves));
+  $('black').value = game.personColour === BLACK ? 'person' : 'engine';
+  game.tree.play(answer[0]);
+  clockMoved(engineColour());
+  positionChanged();
+  await settle(false);
+  setStatus(`Swap2: the engine stays ${colourName(engineColour())} and plays ${name(answer[0])}. Your move (${colourName(game.personColour)}).`);
 }
 
 // ---- clock, resigning, draws ------------------------------------------------
@@ -552,12 +636,21 @@ async function newGame() {
     setStatus('The opening does not fit on this board.');
     return;
   }
-  game.tree = GameTree.fromMoves(opening);
+  game.tree = GameTree.fromMoves($('swap2').value ? [] : opening);
   startClock();
   clearReport();
   clearReview();
   positionChanged();
-  await settle(true);
+  ui.swap = null;
+  if ($('swap2').value === 'person') {
+    ui.swap = 'propose';
+    await settle(false);
+    setStatus('Swap2: place three stones (Black, White, Black); the engine then chooses its colour or plays White.');
+  } else if ($('swap2').value === 'engine') {
+    await engineProposes();
+  } else {
+    await settle(true);
+  }
 }
 
 // Back to the person's turn; moves at the end of their line go, others stay as the game's continuation.
@@ -638,6 +731,7 @@ async function loadText(text) {
   game.tree = GameTree.fromMoves(foul ? record.moves.slice(0, foul.index + 1) : record.moves);
   if (foul) game.tree.current.foul = foul.reason;
   noClock();
+  ui.swap = null;
   clearReport();
   clearReview();
   positionChanged();
@@ -929,6 +1023,8 @@ function refresh() {
   $('analyse').textContent = ui.analysing ? 'Stop' : 'Analyse';
   $('analyse').classList.toggle('active', ui.analysing);
   for (const id of ['load', 'save', 'share']) $(id).disabled = !idle;
+  $('swap-choice').hidden = ui.swap !== 'choose';
+  for (const id of ['swap-black', 'swap-white', 'swap-add']) $(id).disabled = !idle;
   $('resign').disabled = $('offer-draw').disabled = !idle || game.over !== null || game.moves.length === 0;
   $('open').disabled = !idle;
   $('first').disabled = $('back').disabled = !idle || !tree.current.parent;
@@ -998,6 +1094,9 @@ function wire() {
   $('undo').addEventListener('click', action(undo));
   $('move-now').addEventListener('click', moveNow);
   $('resign').addEventListener('click', action(resign));
+  $('swap-black').addEventListener('click', action(() => swapChoice(BLACK)));
+  $('swap-white').addEventListener('click', action(() => swapChoice(otherColour(BLACK))));
+  $('swap-add').addEventListener('click', action(() => swapChoice('add')));
   $('offer-draw').addEventListener('click', action(offerDraw));
   setInterval(tick, CLOCK_TICK_MS);
   $('analyse').addEventListener('click', () => (ui.analysing ? toggleAnalysis() : run(toggleAnalysis)));

@@ -2,6 +2,8 @@
 // the reply line its command produces.
 
 const MOVE_LINE = /^(\d+),(\d+)$/;
+// A swap opening's answer: SWAP, one move, or the stones proposed.
+const SWAP_LINE = /^(SWAP|\d+,\d+( \d+,\d+)*)$/;
 
 export class EngineLink {
   // handlers: onReport(line), onNote(kind, text), onClosed(text)
@@ -61,7 +63,7 @@ export class EngineLink {
     const p = this.pending;
     if (!p) return;
     if ((p.expect === 'ok' && line === 'OK') || (p.expect === 'forbid' && line.startsWith('FORBID')) ||
-        (p.expect === 'move' && MOVE_LINE.test(line))) {
+        (p.expect === 'move' && MOVE_LINE.test(line)) || (p.expect === 'swap' && SWAP_LINE.test(line))) {
       this.pending = null;
       if (p.expect === 'move') {
         const m = MOVE_LINE.exec(line);
@@ -80,7 +82,7 @@ export class EngineLink {
   }
 
   // Sends `text` after the requests before it are answered. expect: 'ok',
-  // 'forbid', 'move' or 'none'. `stopAtOnce` follows the command with YXSTOP.
+  // 'forbid', 'move', 'swap' or 'none'. `stopAtOnce` follows the command with YXSTOP.
   request(text, expect, { stopAtOnce = false } = {}) {
     const run = () => new Promise((resolve, reject) => {
       if (!this.socket || this.socket.readyState !== WebSocket.OPEN) {

@@ -277,3 +277,60 @@ test('the board from the keyboard: arrows move the cursor, Enter plays', { skip 
     .filter((e) => !e.labels?.length && !e.getAttribute('aria-label') && !e.textContent.trim()).map((e) => e.id));
   assert.deepStrictEqual(unnamed, []);
 });
+
+test('Swap2 openings: the engine proposes, or chooses', { skip }, async (t) => {
+  const { page } = await openBoard(t);
+  await page.fill('#turn-ms', '300');
+
+  // After the engine's choice: who the person plays and the stones on the board follow its answer.
+  async function engineChose(stones) {
+    const status = await page.textContent('#status');
+    const m = /the engine (takes|stays) (Black|White)/.exec(status);
+    assert.ok(m, status);
+    assert.strictEqual(await stoneCount(page), m[1] === 'takes' ? stones : stones + 1, status);
+    if (m[1] === 'stays') assert.strictEqual(await page.locator(`#board .stone.last.${m[2].toLowerCase()}`).count(), 1);
+  }
+
+  await t.test('the engine proposes three stones; the person plays White', async () => {
+    await page.selectOption('#swap2', 'engine');
+    await page.click('#new-game');
+    await idle(page);
+    assert.strictEqual(await stoneCount(page), 3);
+    assert.strictEqual(await page.locator('#swap-choice').isHidden(), false);
+    await page.click('#swap-white');
+    await idle(page);
+    const [x, y] = await page.evaluate(() => {
+      for (let x = 0; x < 15; ++x) for (let y = 0; y < 15; ++y)
+        if (!document.querySelector(`#board .stone[data-x="${x}"][data-y="${y}"]`) && Math.abs(x - 7) + Math.abs(y - 7) <= 3) return [x, y];
+      return null;
+    });
+    await point(page, x, y).click();
+    await page.waitForFunction(() => document.querySelectorAll('#board .stone').length === 5, null, WAIT);
+    await idle(page);
+    assert.strictEqual(await page.locator('#board .stone.last.black').count(), 1, 'the engine answers as Black');
+  });
+
+  await t.test('the engine proposes; the person adds two stones and the engine chooses', async () => {
+    await page.click('#new-game');
+    await idle(page);
+    await page.click('#swap-add');
+    await idle(page);
+    // Far from the engine's three stones at the centre.
+    for (const [x, y] of [[2, 2], [12, 12]]) {
+      await point(page, x, y).click();
+      await idle(page);
+    }
+    await engineChose(5);
+  });
+
+  await t.test('the person proposes three stones and the engine chooses', async () => {
+    await page.selectOption('#swap2', 'person');
+    await page.click('#new-game');
+    await idle(page);
+    for (const [x, y] of [[7, 7], [8, 6], [9, 9]]) {
+      await point(page, x, y).click();
+      await idle(page);
+    }
+    await engineChose(3);
+  });
+});
