@@ -47,6 +47,8 @@ const ui = {
   analysing: false,
   reviewing: false,
   reviewCancelled: false,
+  judging: false,      // the engine weighs a draw offer
+  reviewReport: null,  // the last report of a review's or a draw offer's search
   connected: false,
   report: null,
   reportBase: 0,       // stones on the board when the reported search began
