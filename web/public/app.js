@@ -7,6 +7,7 @@ import {
   BLACK, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid, parseRecord,
   parseReport, sideToMove, squareName, winningLine,
 } from './game.js';
+import { GameClock, clockText } from './game_clock.js';
 import { GameTree } from './game_tree.js';
 import { renderMoveList } from './move_list.js';
 import { recordText, readRecordText } from './record_text.js';
@@ -38,8 +39,7 @@ const game = {
 // What the engine holds: its stones and the colour it plays as "own".
 const mirror = { moves: [], own: null, multipv: 1, turnMs: null, clockOff: false };
 
-// The game clock: ms left per colour, counted down for `running` since `since`.
-const clock = { on: false, totalMs: 0, incrementMs: 0, left: { B: 0, W: 0 }, running: null, since: 0 };
+const clock = new GameClock();
 
 const ui = {
   working: 0,          // page actions under way (engine requests pending)
@@ -182,7 +182,7 @@ async function searchMove(target) {
 // the time per move alone counts.
 async function sendClock(own) {
   const total = clock.on ? clock.totalMs : CLOCK_OFF_MS;
-  const left = clock.on ? Math.max(0, Math.round(clockLeft(own))) : CLOCK_OFF_MS;
+  const left = clock.on ? Math.max(0, Math.round(clock.leftFor(own))) : CLOCK_OFF_MS;
   if (!clock.on && mirror.clockOff) return;
   await link.request(`INFO TIMEOUT_MATCH ${total}`, 'none');
   await link.request(`INFO TIME_LEFT ${left}`, 'none');
@@ -278,14 +278,15 @@ async function engineTurn(since) {
   try {
     const answer = await searchMove(game.moves);
     if (game.moves.some((m) => sameSquare(m, answer))) throw new Error(`the engine answered a taken point ${answer.x},${answer.y}`);
-    if (clock.on && clockLeft(engineColour()) <= 0) {
+    if (clock.on && clock.leftFor(engineColour()) <= 0) {
       endHere(`You win on time: the engine (${colourName(engineColour())}) ran out of time.`);
       setStatus(game.over.text);
       return;
     }
     game.tree.play(answer);
-    clockMoved(engineColour());
+    clock.moved(engineColour());
     positionChanged();
+    if (game.over) clock.stop();
     ui.thinking = false;
     // The stone shows at once; the forbidden points follow.
     refresh();
@@ -365,10 +366,11 @@ async function onPoint(x, y, clickAt) {
     return;
   }
   game.tree.play({ x, y });
-  clockMoved(mover);
+  clock.moved(mover);
   clearReport();
   positionChanged();
   if (game.over) {
+    clock.stop();
     setStatus(game.over.text);
     return;
   }
@@ -449,7 +451,7 @@ async function swapStone() {
   game.personColour = otherColour(sideToMove(game.moves));
   $('black').value = game.personColour === BLACK ? 'person' : 'engine';
   game.tree.play(answer[0]);
-  clockMoved(engineColour());
+  clock.moved(engineColour());
   positionChanged();
   await settle(false);
   setStatus(`Swap2: the engine stays ${colourName(engineColour())} and plays ${name(answer[0])}. Your move (${colourName(game.personColour)}).`);
@@ -458,61 +460,29 @@ async function swapStone() {
 // ---- clock, resigning, draws ------------------------------------------------
 
 function startClock() {
-  const minutes = Number($('clock-min').value);
-  const increment = Number($('clock-inc').value);
-  clock.on = Number.isFinite(minutes) && minutes > 0;
-  clock.totalMs = clock.on ? Math.round(minutes * 60000) : 0;
-  clock.incrementMs = clock.on && Number.isFinite(increment) ? Math.min(Math.max(Math.round(increment * 1000), 0), 60000) : 0;
-  clock.left = { B: clock.totalMs, W: clock.totalMs };
-  clock.running = clock.on ? sideToMove(game.tree.path()) : null;
-  clock.since = performance.now();
+  clock.start(Number($('clock-min').value), Number($('clock-inc').value), sideToMove(game.tree.path()));
   showClock();
-}
-
-function clockLeft(colour) {
-  return clock.left[colour] - (clock.running === colour ? performance.now() - clock.since : 0);
-}
-
-// `colour` has moved: its time is taken, its increment given, the other's clock runs.
-function clockMoved(colour) {
-  if (!clock.on || game.over) return;
-  const now = performance.now();
-  if (clock.running === colour) clock.left[colour] -= now - clock.since;
-  clock.left[colour] += clock.incrementMs;
-  clock.running = otherColour(colour);
-  clock.since = now;
 }
 
 // A game that did not start on this page (a record, a link, a reload) has no clock.
 function noClock() {
-  clock.on = false;
-  clock.running = null;
+  clock.off();
   showClock();
-}
-
-function stopClock() {
-  if (clock.running) clock.left[clock.running] = clockLeft(clock.running);
-  clock.running = null;
 }
 
 // Ends the game at the position on the board, for a reason of its own.
 function endHere(text) {
-  stopClock();
+  clock.stop();
   game.tree.current.end = text;
   positionChanged();
   refresh();
-}
-
-function clockText(ms) {
-  const s = Math.max(0, Math.ceil(ms / 1000));
-  return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
 }
 
 function showClock() {
   $('clocks').hidden = !clock.on;
   if (!clock.on) return;
   for (const [colour, id] of [[BLACK, 'clock-black'], [otherColour(BLACK), 'clock-white']]) {
-    $(id).textContent = clockText(clockLeft(colour));
+    $(id).textContent = clockText(clock.leftFor(colour));
     $(id).classList.toggle('running', clock.running === colour);
   }
 }
@@ -521,7 +491,7 @@ function showClock() {
 function tick() {
   showClock();
   if (!clock.on || !clock.running || game.over || ui.thinking) return;
-  if (clock.running === game.personColour && clockLeft(clock.running) <= 0) {
+  if (clock.running === game.personColour && clock.leftFor(clock.running) <= 0) {
     const loser = clock.running;
     endHere(`The engine wins on time: you (${colourName(loser)}) ran out of time.`);
     setStatus(game.over.text);
