@@ -944,6 +944,7 @@ function refreshPanel() {
   const chance = r ? blackChance(r.ev, side) : 0.5;
   $('eval-black').style.width = `${Math.round(chance * 100)}%`;
   $('eval-black').parentElement.title = r ? `Black ${Math.round(chance * 100)} %, White ${100 - Math.round(chance * 100)} %` : '';
+  $('eval-black').parentElement.classList.toggle('unknown', !r);
   const list = $('top-moves');
   list.textContent = '';
   for (const [, t] of [...ui.topMoves.entries()].sort((a, b) => a[0] - b[0])) {
