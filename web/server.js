@@ -1,17 +1,22 @@
 #!/usr/bin/env node
-// Starts the board: node web/server.js [--host A] [--port N] [--engine PATH] [--max-engines N]
+// Starts the board: node web/server.js [--host A] [--port N] [--engine PATH] [--max-engines N] [--hash-mb N] [--threads N]
 'use strict';
 
 const fs = require('fs');
 const path = require('path');
-const { createBoardServer } = require('./lib/board_server');
+const { createBoardServer, machineDefaults } = require('./lib/board_server');
 
 const USAGE = `usage: node web/server.js [options]
   --host ADDRESS      address to bind (default 127.0.0.1); pages are served
                       under this name, 127.0.0.1 and localhost only
   --port N            port (default 8080; 0 picks a free one)
   --engine PATH       engine binary (default build/vostrel in the repository)
-  --max-engines N     engine processes at most, one per open page (default 4)`;
+  --max-engines N     engine processes at most, one per open page (default 4)
+  --hash-mb N         MiB of hash table for all engines together, shared evenly
+                      among the most engines (default: a quarter of the
+                      memory, at most 1024)
+  --threads N         search threads for all engines together, shared the same
+                      way, at least one each (default: the machine's cores)`;
 
 // Every option takes a value.
 const SETTERS = new Map([
@@ -19,6 +24,8 @@ const SETTERS = new Map([
   ['--port', (options, value) => { options.port = Number(value); }],
   ['--engine', (options, value) => { options.enginePath = path.resolve(value); }],
   ['--max-engines', (options, value) => { options.maxEngines = Number(value); }],
+  ['--hash-mb', (options, value) => { options.hashMb = Number(value); }],
+  ['--threads', (options, value) => { options.threads = Number(value); }],
 ]);
 
 function parseArguments(argv) {
@@ -27,6 +34,7 @@ function parseArguments(argv) {
     port: 8080,
     enginePath: path.join(__dirname, '..', 'build', 'vostrel'),
     maxEngines: 4,
+    ...machineDefaults(),
   };
   for (let i = 0; i < argv.length; ++i) {
     const flag = argv[i];
@@ -42,8 +50,9 @@ function parseArguments(argv) {
   }
   if (!Number.isInteger(options.port) || options.port < 0 || options.port > 65535)
     throw new Error('--port needs a number 0..65535');
-  if (!Number.isInteger(options.maxEngines) || options.maxEngines < 1)
-    throw new Error('--max-engines needs a number of at least 1');
+  for (const [flag, key] of [['--max-engines', 'maxEngines'], ['--hash-mb', 'hashMb'], ['--threads', 'threads']]) {
+    if (!Number.isInteger(options[key]) || options[key] < 1) throw new Error(`${flag} needs a number of at least 1`);
+  }
   return options;
 }
 
@@ -65,6 +74,7 @@ async function main() {
   const url = await server.listen();
   console.log(`Vostrel board: open ${url} in a browser (Ctrl-C stops)`);
   console.log(`engine ${options.enginePath}, its logs in ${path.join(server.engineDir, 'log')}`);
+  console.log(`${options.hashMb} MiB of hash and ${options.threads} threads for up to ${options.maxEngines} engines`);
   const stop = () => server.close().then(() => process.exit(0));
   process.on('SIGINT', stop);
   process.on('SIGTERM', stop);

@@ -11,6 +11,8 @@ const { WebSocketServer } = require('ws');
 const { filterMessage, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('./command_filter');
 
 const PUBLIC_DIR = path.join(__dirname, '..', 'public');
+// The standard openings the page offers by name: the match runner's list.
+const OPENINGS_FILE = path.join(__dirname, '..', '..', 'tools', 'match', 'openings.txt');
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
@@ -31,6 +33,7 @@ function listPageFiles() {
     if (type) files.set(`/${name}`, { file: path.join(PUBLIC_DIR, name), type });
   }
   files.set('/', files.get('/index.html'));
+  files.set('/openings.txt', { file: OPENINGS_FILE, type: 'text/plain; charset=utf-8' });
   return files;
 }
 
@@ -108,6 +111,31 @@ function send(socket, message) {
   if (socket.readyState === socket.OPEN) socket.send(JSON.stringify(message));
 }
 
+const MIB = 1024 * 1024;
+// Of the machine's memory, the share all the board's engines may fill with
+// their tables by default, and at most this much: a page must not wait long
+// for its engine to clear a huge table.
+const MEMORY_SHARE = 4;
+const DEFAULT_HASH_MB_MOST = 1024;
+
+// The defaults for --hash-mb and --threads, for all engines together.
+function machineDefaults() {
+  const cores = typeof os.availableParallelism === 'function' ? os.availableParallelism() : os.cpus().length;
+  return {
+    hashMb: Math.min(Math.floor(os.totalmem() / MIB / MEMORY_SHARE), DEFAULT_HASH_MB_MOST),
+    threads: Math.max(cores, 1),
+  };
+}
+
+// What each engine gets: the totals shared evenly among the most engines at
+// once, so a page opened later gets as much as the first.
+function engineShare(settings) {
+  return {
+    hashMb: Math.max(1, Math.floor(settings.hashMb / settings.maxEngines)),
+    threads: Math.max(1, Math.floor(settings.threads / settings.maxEngines)),
+  };
+}
+
 // One engine process for one page.
 class EngineSession {
   constructor(socket, options, onEnd) {
@@ -127,6 +155,9 @@ class EngineSession {
       this.finish();
     });
     this.child.stdin.on('error', () => {});  // a dead engine's pipe: 'exit' reports it
+    // The table and threads are the server's to give, not the page's.
+    const share = engineShare(options);
+    this.child.stdin.write(`INFO HASH_SIZE ${share.hashMb * 1024}\nINFO THREAD_NUM ${share.threads}\n`);
     let pending = '';
     this.child.stdout.setEncoding('utf8');
     this.child.stdout.on('data', (chunk) => {
@@ -170,14 +201,16 @@ class EngineSession {
   }
 }
 
-// options: host, port, enginePath, maxEngines, engineDir (the engines' working folder).
+// options: host, port, enginePath, maxEngines, engineDir (the engines' working
+// folder), hashMb and threads (for all engines together).
 function createBoardServer(options) {
   const settings = {
     host: '127.0.0.1',
     port: 8080,
     maxEngines: 4,
     engineDir: os.tmpdir(),
-    ...options,
+    ...machineDefaults(),
+    ...Object.fromEntries(Object.entries(options).filter(([, v]) => v !== undefined)),
   };
   const sessions = new Set();
   const files = listPageFiles();
@@ -206,7 +239,7 @@ function createBoardServer(options) {
     }
     const session = new EngineSession(socket, settings, (s) => sessions.delete(s));
     sessions.add(session);
-    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS });
+    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS, engine: engineShare(settings) });
     socket.on('message', (data, isBinary) => {
       if (isBinary) {
         send(socket, { type: 'refused', reason: 'text messages only' });
@@ -242,4 +275,4 @@ function createBoardServer(options) {
   };
 }
 
-module.exports = { createBoardServer };
+module.exports = { createBoardServer, machineDefaults };

@@ -7,9 +7,12 @@ const MIN_SIDE = 5;
 const MAX_SIDE = 20;
 const MAX_MESSAGE_BYTES = 8192;  // a full 20x20 BOARD block is about 4 KiB
 // What the page offers for one move, analysis included: ten minutes at most,
-// so no page keeps an engine busy for longer. The page keeps no game clock,
-// so no TIME_LEFT passes either.
+// so no page keeps an engine busy for longer.
 const TURN_TIME_MS = { min: 100, max: 10 * 60 * 1000 };
+// A game clock: the whole game's time and what is left of it, and the
+// increment per move.
+const CLOCK_MS = { min: 0, max: 5 * 60 * 60 * 1000 };
+const INCREMENT_MS = { min: 0, max: 60 * 1000 };
 const MAX_NBEST = 10;
 
 function refused(reason) {
@@ -60,6 +63,27 @@ function filterBoardBlock(rows, board) {
   return accepted(lines);
 }
 
+// A swap opening's stones: SWAP2BOARD, 0, 3 or 5 lines x,y, DONE.
+const SWAP_STONES = [0, 3, 5];
+
+function filterSwapBlock(rows, board) {
+  if (rows.length < 2 || rows[rows.length - 1].toUpperCase() !== 'DONE')
+    return refused('a SWAP2BOARD block ends with DONE');
+  const stones = rows.slice(1, -1);
+  if (!SWAP_STONES.includes(stones.length)) return refused('SWAP2BOARD takes 0, 3 or 5 stones');
+  const seen = new Set();
+  const lines = ['SWAP2BOARD'];
+  for (const row of stones) {
+    const pair = parsePair(row);
+    if (!pair || !onBoard(board, pair[0], pair[1])) return refused('a SWAP2BOARD line is x,y on the board');
+    if (seen.has(pair[0] * 32 + pair[1])) return refused(`square ${pair[0]},${pair[1]} given twice`);
+    seen.add(pair[0] * 32 + pair[1]);
+    lines.push(`${pair[0]},${pair[1]}`);
+  }
+  lines.push('DONE');
+  return accepted(lines);
+}
+
 // `board` is the size the engine was last started with; START and RECTSTART
 // return the new size in `board` so the caller can keep it.
 function filterMessage(message, board) {
@@ -75,6 +99,7 @@ function filterMessage(message, board) {
   const args = space < 0 ? '' : head.slice(space + 1).trim();
 
   if (name === 'BOARD') return args === '' ? filterBoardBlock(rows, board) : refused('BOARD takes no arguments');
+  if (name === 'SWAP2BOARD') return args === '' ? filterSwapBlock(rows, board) : refused('SWAP2BOARD takes no arguments');
   if (rows.length > 1) return refused('one command per message');
 
   switch (name) {
@@ -125,6 +150,13 @@ function filterInfo(args) {
           `(the board gives a move at most ${TURN_TIME_MS.max / 60000} minutes)`);
       }
       return accepted([`INFO TIMEOUT_TURN ${value}`]);
+    case 'TIMEOUT_MATCH':
+    case 'TIME_LEFT':
+      if (!within(CLOCK_MS)) return refused(`INFO ${m[1]} ${CLOCK_MS.min}..${CLOCK_MS.max} ms`);
+      return accepted([`INFO ${m[1]} ${value}`]);
+    case 'TIME_INCREMENT':
+      if (!within(INCREMENT_MS)) return refused(`INFO TIME_INCREMENT ${INCREMENT_MS.min}..${INCREMENT_MS.max} ms`);
+      return accepted([`INFO TIME_INCREMENT ${value}`]);
     case 'SHOW_DETAIL':
       // The live search report: one MESSAGE line per finished iteration.
       if (value !== 0 && value !== 1) return refused('INFO SHOW_DETAIL 0 or 1');
@@ -134,4 +166,4 @@ function filterInfo(args) {
   }
 }
 
-module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS };
+module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, CLOCK_MS, INCREMENT_MS };

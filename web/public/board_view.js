@@ -80,7 +80,14 @@ export class BoardView {
     this.frameSize = `${w}x${h}`;
   }
 
-  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first}), candidates
+  // The keyboard's point: a frame drawn on the board.
+  drawCursor(cursor) {
+    if (!cursor) return;
+    const d = CELL * 0.5;
+    element('rect', { x: this.px(cursor.x) - d, y: this.px(cursor.y) - d, width: 2 * d, height: 2 * d, class: 'cursor', 'data-x': cursor.x, 'data-y': cursor.y }, this.content);
+  }
+
+  // state: width, height, moves, showNumbers, forbidden, fiveLine, pv ({moves, first, firstNumber}), candidates, cursor
   render(state) {
     const { width: w, height: h } = state;
     if (this.frameSize !== `${w}x${h}`) this.drawFrame(w, h);
@@ -114,7 +121,7 @@ export class BoardView {
         const colour = i % 2 === 0 ? state.pv.first : otherColour(state.pv.first);
         const g = element('g', { class: `pv-stone ${colour === BLACK ? 'black' : 'white'}`, 'data-x': m.x, 'data-y': m.y }, marks);
         element('circle', { cx: this.px(m.x), cy: this.px(m.y), r: CELL * 0.44 }, g);
-        element('text', { x: this.px(m.x), y: this.px(m.y) + 4.5 }, g, String(i + 1));
+        element('text', { x: this.px(m.x), y: this.px(m.y) + 4.5 }, g, String(state.pv.firstNumber + i));
       });
     }
     for (const c of state.candidates || []) {
@@ -122,5 +129,6 @@ export class BoardView {
       element('rect', { x: this.px(c.x) - CELL * 0.45, y: this.px(c.y) - CELL * 0.3, width: CELL * 0.9, height: CELL * 0.6, rx: 4 }, g);
       element('text', { x: this.px(c.x), y: this.px(c.y) + 4 }, g, c.label);
     }
+    this.drawCursor(state.cursor);
   }
 }

@@ -2,6 +2,8 @@
 // the reply line its command produces.
 
 const MOVE_LINE = /^(\d+),(\d+)$/;
+// A swap opening's answer: SWAP, one move, or the stones proposed.
+const SWAP_LINE = /^(SWAP|\d+,\d+( \d+,\d+)*)$/;
 
 export class EngineLink {
   // handlers: onReport(line), onNote(kind, text), onClosed(text)
@@ -48,7 +50,9 @@ export class EngineLink {
   engineLine(line) {
     if (line.startsWith('MESSAGE')) {
       if (line.includes('BAD COMMAND')) this.fail(new Error(line));
-      else this.handlers.onReport(line);
+      // A stopped search's last report covers an unfinished iteration; a
+      // search the page stops at once was never asked for by the player.
+      else if (!(this.pending && this.pending.stopped)) this.handlers.onReport(line);
       return;
     }
     if (line.startsWith('DEBUG')) return;
@@ -59,7 +63,7 @@ export class EngineLink {
     const p = this.pending;
     if (!p) return;
     if ((p.expect === 'ok' && line === 'OK') || (p.expect === 'forbid' && line.startsWith('FORBID')) ||
-        (p.expect === 'move' && MOVE_LINE.test(line))) {
+        (p.expect === 'move' && MOVE_LINE.test(line)) || (p.expect === 'swap' && SWAP_LINE.test(line))) {
       this.pending = null;
       if (p.expect === 'move') {
         const m = MOVE_LINE.exec(line);
@@ -78,18 +82,19 @@ export class EngineLink {
   }
 
   // Sends `text` after the requests before it are answered. expect: 'ok',
-  // 'forbid', 'move' or 'none'. `stopAtOnce` follows the command with YXSTOP.
+  // 'forbid', 'move', 'swap' or 'none'. `stopAtOnce` follows the command with YXSTOP.
   request(text, expect, { stopAtOnce = false } = {}) {
     const run = () => new Promise((resolve, reject) => {
       if (!this.socket || this.socket.readyState !== WebSocket.OPEN) {
         reject(new Error('not connected'));
         return;
       }
-      if (expect !== 'none') this.pending = { expect, resolve, reject, quiet: stopAtOnce };
+      const stopNow = stopAtOnce || (expect === 'move' && this.stopWanted);
+      if (expect !== 'none') this.pending = { expect, resolve, reject, quiet: stopAtOnce, stopped: stopNow };
       this.socket.send(text);
       // A stop asked for before this search was sent applies to it (not to a
       // search that is stopped at once anyway).
-      if (stopAtOnce || (expect === 'move' && this.stopWanted)) this.socket.send('YXSTOP');
+      if (stopNow) this.socket.send('YXSTOP');
       if (expect === 'move' && !stopAtOnce) this.stopWanted = false;
       if (expect === 'none') resolve();
     });
@@ -102,6 +107,7 @@ export class EngineLink {
   // still queued, it is stopped as soon as it is sent.
   stopSearch() {
     if (this.pending && this.pending.expect === 'move' && !this.pending.quiet) {
+      this.pending.stopped = true;
       if (this.socket && this.socket.readyState === WebSocket.OPEN) this.socket.send('YXSTOP');
     } else {
       this.stopWanted = true;

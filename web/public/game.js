@@ -119,3 +119,36 @@ export function parseReport(line, width) {
   }
   return report;
 }
+
+// Why Black's `move` after `moves` is forbidden, given that it is: a line of
+// six or more, two fours, else two threes. A four is a line one stone short
+// of exactly five; an open four (two ways to five, five points apart) is one.
+export function forbiddenReason(moves, move, width, height) {
+  const black = new Set();
+  moves.forEach((m, i) => {
+    if (colourOfMove(i) === BLACK) black.add(m.x * 32 + m.y);
+  });
+  const taken = new Set(moves.map((m) => m.x * 32 + m.y));
+  black.add(move.x * 32 + move.y);
+  taken.add(move.x * 32 + move.y);
+  const run = (x, y, dx, dy) => {
+    let n = 1;
+    for (const s of [1, -1]) for (let k = 1; black.has((x + s * k * dx) * 32 + (y + s * k * dy)) && x + s * k * dx >= 0 && y + s * k * dy >= 0; ++k) ++n;
+    return n;
+  };
+  let fours = 0;
+  for (const [dx, dy] of DIRECTIONS) {
+    if (run(move.x, move.y, dx, dy) >= 6) return 'an overline (six or more in a row)';
+    const ways = [];
+    for (let k = -4; k <= 4; ++k) {
+      const x = move.x + k * dx;
+      const y = move.y + k * dy;
+      if (k === 0 || x < 0 || y < 0 || x >= width || y >= height || taken.has(x * 32 + y)) continue;
+      black.add(x * 32 + y);
+      if (run(move.x, move.y, dx, dy) === 5 && run(x, y, dx, dy) === 5) ways.push(k);
+      black.delete(x * 32 + y);
+    }
+    fours += ways.length === 2 && Math.abs(ways[0] - ways[1]) === 5 ? 1 : ways.length;
+  }
+  return fours >= 2 ? 'a double four' : 'a double three';
+}

@@ -4,24 +4,12 @@ const test = require('node:test');
 const assert = require('node:assert');
 const fs = require('fs');
 const path = require('path');
-const { ENGINE, OUTPUT_DIR, startBoard, launchBrowser } = require('./browser');
+const { OUTPUT_DIR, WAIT, skip, openBrowser, stoneCount, stoneAt, point, idle } = require('./browser');
 
 const TURN_MS = 300;
 // The engine's answer travels through the server and the page on a loaded
 // two-core machine: the stone must appear within the turn time and this much.
 const DELIVERY_MARGIN_MS = 2500;
-const WAIT = { timeout: 20000 };
-
-// Outside CI a missing build skips these; in CI it fails them.
-const skip = fs.existsSync(ENGINE) || process.env.CI ? false : `no engine at ${ENGINE} (build it first)`;
-
-const stoneCount = (page) => page.locator('#board .stone').count();
-const stoneAt = (page, x, y) => page.locator(`#board .stone[data-x="${x}"][data-y="${y}"]`);
-const point = (page, x, y) => page.locator(`#board .hit[data-x="${x}"][data-y="${y}"]`);
-
-async function idle(page) {
-  await page.waitForSelector('body[data-state=idle]', WAIT);
-}
 
 // The first of `points` that is still empty: the engine may have taken any one.
 async function firstFree(page, points) {
@@ -40,17 +28,6 @@ async function playAndTime(page, points) {
   await page.waitForFunction((n) => document.querySelectorAll('#board .stone').length >= n, before + 2, WAIT);
   await idle(page);
   return { x, y, ms: Number(await page.getAttribute('#status', 'data-answer-ms')) };
-}
-
-// A board server and a browser for one test, both closed when it ends.
-async function openBrowser(t, options) {
-  const { server, url } = await startBoard(options);
-  const browser = await launchBrowser();
-  t.after(async () => {
-    await browser.close();
-    await server.close();
-  });
-  return { browser, url };
 }
 
 test('a game on the page against the engine', { skip }, async (t) => {

@@ -20,6 +20,11 @@ test('allowed commands pass in their plain form', () => {
     ['INFO TIMEOUT_TURN 300', ['INFO TIMEOUT_TURN 300']],
     ['info timeout_turn 600000', ['INFO TIMEOUT_TURN 600000']],
     ['INFO SHOW_DETAIL 1', ['INFO SHOW_DETAIL 1']],
+    ['SWAP2BOARD\nDONE', ['SWAP2BOARD', 'DONE']],
+    ['swap2board\n7,7\n8,8\n 9 , 9 \ndone', ['SWAP2BOARD', '7,7', '8,8', '9,9', 'DONE']],
+    ['INFO TIMEOUT_MATCH 180000', ['INFO TIMEOUT_MATCH 180000']],
+    ['INFO TIME_LEFT 0', ['INFO TIME_LEFT 0']],
+    ['info time_increment 2000', ['INFO TIME_INCREMENT 2000']],
     ['YXNBEST 3', ['YXNBEST 3']],
     ['YXSHOWFORBID', ['YXSHOWFORBID']],
     ['YXSTOP', ['YXSTOP']],
@@ -55,7 +60,7 @@ test('everything else is refused with a reason', () => {
     'INFO THREAD_NUM 64',
     'INFO HASH_SIZE 99999999',
     'PARAMS 1,2,3',
-    'SWAP2BOARD',
+    'SWAP2BOARD', 'SWAP2BOARD\n7,7\nDONE', 'SWAP2BOARD\n7,7\n7,7\n8,8\nDONE', 'SWAP2BOARD\n7,7\n8,8\n15,7\nDONE',
     'ABOUT',
     'PLAY 7,7',
     'YXBOARD\n7,7,1\nDONE',
@@ -66,8 +71,8 @@ test('everything else is refused with a reason', () => {
     // clocks and counts out of bounds
     'INFO TIMEOUT_TURN 0', 'INFO TIMEOUT_TURN 99', 'INFO TIMEOUT_TURN 600001', 'INFO TIMEOUT_TURN 86400000',
     'INFO TIMEOUT_TURN 86400001', 'INFO TIMEOUT_TURN -5',
-    // the page keeps no game clock
-    'INFO TIME_LEFT 100000', 'INFO TIME_LEFT 2147483648',
+    // a game clock beyond five hours, an increment beyond a minute
+    'INFO TIME_LEFT 18000001', 'INFO TIME_LEFT 2147483648', 'INFO TIMEOUT_MATCH -1', 'INFO TIME_INCREMENT 60001',
     'INFO SHOW_DETAIL 2', 'INFO TIMEOUT_TURN', 'YXNBEST 0', 'YXNBEST 11', 'YXNBEST', 'YXNBEST 2,3',
     // arguments where none belong, several commands, broken blocks
     'BEGIN 7,7', 'YXSTOP now', 'END please', 'BEGIN\nEND', 'TURN 7,7\nTURN 8,8',

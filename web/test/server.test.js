@@ -4,7 +4,7 @@ const assert = require('node:assert');
 const path = require('path');
 const WebSocket = require('ws');
 const { createBoardServer } = require('../lib/board_server');
-const { MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
+const { CLOCK_MS, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
 const { request, upgrade } = require('./http_requests');
 
 const FAKE_ENGINE = path.join(__dirname, 'fake_engine.js');
@@ -16,13 +16,20 @@ async function startServer(options = {}) {
   return { server, wsUrl: url.replace('http', 'ws') + 'engine', url };
 }
 
-// A client that queues what the server sends until a test asks for it.
+// The lines the server itself sends each engine as it starts.
+const SERVER_SETTING = /^GOT INFO (HASH_SIZE|THREAD_NUM) /;
+
+// A client that queues what the server sends until a test asks for it; the
+// engine's echo of the server's own settings goes to `settings`.
 function connect(wsUrl, headers = {}) {
   const socket = new WebSocket(wsUrl, { headers });
   const inbox = [];
+  const settings = [];
   const waiters = [];
   socket.on('message', (data) => {
-    inbox.push(JSON.parse(data.toString()));
+    const message = JSON.parse(data.toString());
+    if (message.type === 'engine' && SERVER_SETTING.test(message.line)) settings.push(message.line);
+    else inbox.push(message);
     while (waiters.length) waiters.shift()();
   });
   const closed = new Promise((resolve) => socket.on('close', (code) => resolve(code)));
@@ -43,7 +50,7 @@ function connect(wsUrl, headers = {}) {
     socket.once('open', resolve);
     socket.once('error', reject);
   });
-  return { socket, next, closed, opened, inbox };
+  return { socket, next, closed, opened, inbox, settings };
 }
 
 function alive(pid) {
@@ -99,7 +106,7 @@ test('a turn time beyond what the page offers is refused with the bounds and nev
     [`INFO TIMEOUT_TURN ${TURN_TIME_MS.max + 1}`, bounds],
     ['INFO TIMEOUT_TURN 86400000', bounds],
     [`INFO TIMEOUT_TURN ${TURN_TIME_MS.min - 1}`, bounds],
-    ['INFO TIME_LEFT 100000', 'INFO TIME_LEFT is not allowed'],
+    [`INFO TIME_LEFT ${CLOCK_MS.max + 1}`, `INFO TIME_LEFT ${CLOCK_MS.min}..${CLOCK_MS.max} ms`],
   ];
   for (const [message, reason] of refused) {
     c.socket.send(message);
@@ -128,6 +135,24 @@ test('message limits: oversized text is refused and the page stays connected; fa
   await huge.next((m) => m.type === 'ready');
   huge.socket.send('x'.repeat(1 << 20));
   assert.strictEqual(await huge.closed, 1009);
+});
+
+test('each engine gets its even share of the table and threads before any page command', async (t) => {
+  // [server options, HASH_SIZE in KiB and THREAD_NUM each engine gets]
+  const cases = [
+    [{ hashMb: 1024, threads: 4, maxEngines: 2 }, 512 * 1024, 2],
+    [{ hashMb: 100, threads: 2, maxEngines: 4 }, 25 * 1024, 1],
+  ];
+  for (const [options, kib, threads] of cases) {
+    const { server, wsUrl } = await startServer(options);
+    t.after(() => server.close());
+    const page = connect(wsUrl);
+    const ready = await page.next((m) => m.type === 'ready');
+    assert.deepStrictEqual(ready.engine, { hashMb: kib / 1024, threads });
+    page.socket.send('YXSTOP');
+    assert.deepStrictEqual(await page.next((m) => m.type === 'engine'), { type: 'engine', line: 'GOT YXSTOP' });
+    assert.deepStrictEqual(page.settings, [`GOT INFO HASH_SIZE ${kib}`, `GOT INFO THREAD_NUM ${threads}`]);
+  }
 });
 
 test('process limit: one page too many gets a clear message; a freed engine can be had again', async (t) => {
@@ -222,6 +247,7 @@ test('the page is served; other paths are not', async (t) => {
   assert.strictEqual(page.status, 200);
   assert.match(await page.text(), /<svg id="board"/);
   assert.strictEqual((await fetch(url + 'app.js')).status, 200);
+  assert.match(await (await fetch(url + 'openings.txt')).text(), /^kansei +h8h9h10$/m);
   for (const p of ['..%2Fserver.js', '%2e%2e/package.json', 'lib/board_server.js', 'nothing.js'])
     assert.strictEqual((await fetch(url + p)).status, 404, p);
 });

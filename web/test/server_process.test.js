@@ -58,6 +58,8 @@ test('command line: each mistake is named, with the usage, and exit status 2', a
     [['--engine'], /--engine needs a value/],
     [['--port', 'many'], /--port needs a number/],
     [['--max-engines', '0'], /--max-engines needs a number/],
+    [['--hash-mb', '0'], /--hash-mb needs a number/],
+    [['--threads', 'all'], /--threads needs a number/],
   ];
   for (const [args, message] of cases) {
     const { output, exited } = run(args, WAIT_MS);
