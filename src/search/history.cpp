@@ -1,25 +1,29 @@
 #include "search/history.h"
 
+#include "search/parameters.h"
+
 namespace vostrel {
 
 void adjustPairHistory(SearchStackEntry* ss, Move move, int bonus) {
     const uint32_t i = moveIndex(move);
     const PairHistoryRows rows = pairHistoryRowsAt(ss);
+    const int gravity = searchParams.pairHistoryGravity;
     for (int16_t* row : {rows.back1, rows.back2, rows.back4})
-        if (row) applyHistoryBonus(row[i], bonus, PAIR_HISTORY_GRAVITY);
-    if (rows.back6) applyHistoryBonus(rows.back6[i], bonus / 2, PAIR_HISTORY_GRAVITY);
+        if (row) applyHistoryBonus(row[i], bonus, gravity);
+    if (rows.back6) applyHistoryBonus(rows.back6[i], bonus / 2, gravity);
 }
 
 void rewardBestMove(SearchStatistics& stats, SearchStackEntry* ss, Move move, const Move* searched,
                     int searchedCount, int bonus) {
+    const int gravity = searchParams.historyGravity;
     ss->killer = move & PLAIN_MOVE_MASK;
-    applyHistoryBonus(stats.historyTable[moveIndex(move)], bonus, HISTORY_GRAVITY);
+    applyHistoryBonus(stats.historyTable[moveIndex(move)], bonus, gravity);
     if (isRealMove(move)) adjustPairHistory(ss, move, bonus);
     const Move previous = (ss - 1)->currentMove;
     if (isRealMove(previous)) stats.replyTable[moveIndex(previous)] = move & PLAIN_MOVE_MASK;
     for (int k = 0; k < searchedCount; ++k) {
         const Move x = searched[k];
-        applyHistoryBonus(stats.historyTable[moveIndex(x)], -bonus, HISTORY_GRAVITY);
+        applyHistoryBonus(stats.historyTable[moveIndex(x)], -bonus, gravity);
         if (isRealMove(x)) adjustPairHistory(ss, x, -bonus);
     }
 }

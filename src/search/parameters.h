@@ -54,6 +54,14 @@ namespace vostrel {
     X(reductionCaution75ths, 62, 0, 63, 3)                                                               \
     X(reductionNotImproving, 1, 0, 3, 1)                                                                 \
     X(reductionPVLess, 2, 0, 4, 1)                                                                       \
+    /* quiet moves are pruned after a number of moves: the default table scaled by these */           \
+    X(moveCountPercent, 100, 50, 200, 5)                                                                 \
+    X(moveCountImprovingPercent, 100, 50, 200, 5)                                                        \
+    /* history: a node at depth d rewards d^2 up to this depth; gravity limits an entry to 32 times */ \
+    /* its value, so it stays above the largest reward and below 1024 (the int16 entries) */          \
+    X(historyBonusMaxDepth, 17, 8, 17, 1)                                                                \
+    X(historyGravity, 324, 290, 1000, 20)                                                                \
+    X(pairHistoryGravity, 936, 290, 1000, 20)                                                            \
     /* iterative deepening */                                                                            \
     X(aspirationDepth, 5, 1, 12, 1)                                                                      \
     X(aspirationDelta, 17, 4, 120, 3)                                                                    \

@@ -8,6 +8,7 @@ namespace vostrel {
 
 int8_t reductionZW[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
 int8_t reductionPV[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
+int8_t moveCountLimits[2][MOVE_COUNT_DEPTHS];
 
 void buildReductionTables(int cautionFactor) {
     const SearchParameters& sp = searchParams;
@@ -24,6 +25,11 @@ void buildReductionTables(int cautionFactor) {
             reductionZW[0][d][m] = int8_t(r + sp.reductionNotImproving);
             reductionPV[0][d][m] = reductionPV[1][d][m] = int8_t(std::max(r - sp.reductionPVLess, 0));
         }
+    for (int improving : {0, 1}) {
+        const int percent = improving ? sp.moveCountImprovingPercent : sp.moveCountPercent;
+        for (int d = 0; d < MOVE_COUNT_DEPTHS; ++d)
+            moveCountLimits[improving][d] = int8_t((MOVE_COUNT_LIMIT[improving][d] * percent + 50) / 100);
+    }
 }
 
 }  // namespace vostrel
