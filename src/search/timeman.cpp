@@ -48,7 +48,7 @@ void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameS
     int64_t maximum = cap;
     if (cap > 1) {
         // The first few moves of a game (counted from where the manager set it up)
-        // get a bonus.
+        // get a bonus of up to openingMoves / openingBonusDivisor.
         double thisImportance = moveImportance(stones);
         const int openingEnd = gameStartCount + sp.openingMoves;
         if (stones < openingEnd) thisImportance *= 1.0 + (openingEnd - stones) / double(sp.openingBonusDivisor);
