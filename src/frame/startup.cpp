@@ -20,6 +20,7 @@
 #include "protocol/reply.h"
 #include "protocol/text.h"
 #include "search/evaluate.h"
+#include "search/parameters.h"
 #include "search/reductions.h"
 #include "search/thread.h"
 #include "search/tt.h"
@@ -83,6 +84,10 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
             options.help = true;
         } else if (name == "--VERSION" || name == "-V") {
             options.version = true;
+        } else if (name == "PARAMS") {
+            options.listParameters = true;
+        } else if (name == "PARAM") {
+            options.parameterAssignments.push_back(i + 1 < args.size() ? args[++i] : "");
         } else if (name == "BENCH") {
             options.bench = true;
         } else if (name == "PONDERING") {
@@ -128,7 +133,14 @@ const char* usageText() {
            "                   (on one thread; BENCH THREADS n searches on n)\n"
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with, and the\n"
-           "                   instruction set the binary was built for\n";
+           "                   instruction set the binary was built for\n"
+           "\n"
+           "Developer options, for tuning the search:\n"
+           "  PARAM name=value set one search or time parameter (repeatable); an unknown\n"
+           "                   name or a value out of range is an error on standard error\n"
+           "                   and that parameter keeps its default\n"
+           "  PARAMS           list the parameters, one \"name default min max step\" line\n"
+           "                   each, and exit\n";
 }
 
 void outOfMemory() {
@@ -144,14 +156,19 @@ int startEngine(int argc, char** argv) {
     setLogEcho(false);
     const StartupOptions options = parseCommandLine(std::vector<std::string>(argv + (argc > 0), argv + argc));
     // Text requests are answered before the tables are built and without reading input.
-    if (options.help || options.version) {
-        const std::string text =
-            options.help ? usageText() : identificationLine() + "\n" + buildTargetLine() + "\n";
+    if (options.help || options.version || options.listParameters) {
+        const std::string text = options.help      ? usageText()
+                                 : options.version ? identificationLine() + "\n" + buildTargetLine() + "\n"
+                                                   : parameterListing();
         std::fwrite(text.data(), 1, text.size(), stdout);
         return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     initLogger(options.logLevel);
 
+    // Before the reduction tables, which read them.
+    for (const std::string& assignment : options.parameterAssignments)
+        if (const std::optional<std::string> error = applyParameter(searchParams, assignment))
+            std::fprintf(stderr, "%s\n", error->c_str());
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
     chooseEvaluation(options);
     // The pattern tables every Position reads, then the combined square-code table.

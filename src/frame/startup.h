@@ -15,19 +15,21 @@ struct StartupOptions {
     bool bench = false;
     bool help = false;     // --help, -h: the usage, then exit
     bool version = false;  // --version, -v: the identification line, then exit
+    bool listParameters = false;  // PARAMS: the search parameters, then exit
     bool pondering = false;
     int threads = 1;
     int multiPv = 1;
     std::optional<std::string> databasePath;
     std::optional<std::string> evaluation;      // EVAL: "CLASSICAL" or "NETWORK"
     std::optional<std::string> networkPath;     // EVALFILE: weights to use instead of the built-in ones
+    std::vector<std::string> parameterAssignments;  // PARAM: "name=value" as given, checked at start-up
 };
 
 // Parses the arguments after the program name. Names match without regard to
 // case; THREADS, MULTIPV, DATABASE, EVAL and EVALFILE take the next argument
-// as their value;
-// --help / -h and --version / -v ask for text instead of the engine; anything
-// else is skipped.
+// as their value; PARAM takes the next argument as a "name=value" assignment (an
+// empty one when none follows); --help / -h, --version / -v and PARAMS ask for
+// text instead of the engine; anything else is skipped.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);
 
 // What --help prints.

@@ -7,6 +7,7 @@
 
 #include "search/answer.h"
 #include "search/host.h"
+#include "search/parameters.h"
 #include "search/report.h"
 #include "search/root_moves.h"
 #include "search/search.h"
@@ -17,10 +18,6 @@ namespace vostrel {
 namespace {
 
 constexpr int MAX_ITERATION_DEPTH = MAX_SEARCH_PLY - 1;
-constexpr int ASPIRATION_DEPTH = 5;      // iterations from here on search a window
-constexpr int ASPIRATION_DELTA = 17;
-constexpr int BASE_EVAL_OFFSET = 42;     // the side to move's edge, taken off every evaluation
-constexpr double SWITCH_DECAY = 0.505;
 constexpr auto WAIT_STEP = std::chrono::milliseconds(1);
 // The watch never ends a search sooner than this many ms after its iterations
 // begin (preparing the root may already have used up a spent clock): with no
@@ -111,13 +108,14 @@ bool skipsDepth(int threadIndex, int depth) {
 
 void iterate(SearchThread& t) {
     Position& pos = *t.position;
+    const SearchParameters& sp = searchParams;
     t.resetStack();
     t.finishedDepth = 0;
     if (t.isMain()) {
         t.rootFailedLow = false;
         t.bestMoveSwitches = 0;
     }
-    t.evalOffset = BASE_EVAL_OFFSET;
+    t.evalOffset = sp.evalOffsetBase;
     const size_t multiPV = multiPVCount(t);
     const int maxDepth =
         std::max(1, int(pos.xSize * pos.ySize) - 1 - int(pos.moveCount));
@@ -135,20 +133,20 @@ void iterate(SearchThread& t) {
             break;
         if (skipsDepth(t.index, t.iterationDepth)) continue;
         if (t.isMain()) {
-            t.bestMoveSwitches *= SWITCH_DECAY;
+            t.bestMoveSwitches *= sp.switchDecayPermille / 1000.0;
             t.rootFailedLow = false;
         }
         for (RootCandidate& rc : candidates) rc.previousScore = rc.score;
 
         for (t.pvLine = 0; t.pvLine < multiPV && !stopped(); ++t.pvLine) {
-            int delta = ASPIRATION_DELTA;
+            int delta = sp.aspirationDelta;
             alpha = -SCORE_INFINITE;
             beta = SCORE_INFINITE;
-            if (t.iterationDepth >= ASPIRATION_DEPTH) {
+            if (t.iterationDepth >= sp.aspirationDepth) {
                 const int p = candidates[t.pvLine].previousScore;
-                t.evalOffset = BASE_EVAL_OFFSET + (88 * p) / (std::abs(p) + 200);
-                alpha = std::max(p - ASPIRATION_DELTA, -SCORE_INFINITE);
-                beta = std::min(p + ASPIRATION_DELTA, SCORE_INFINITE);
+                t.evalOffset = sp.evalOffsetBase + (sp.evalOffsetSwing * p) / (std::abs(p) + sp.evalOffsetScale);
+                alpha = std::max(p - sp.aspirationDelta, -SCORE_INFINITE);
+                beta = std::min(p + sp.aspirationDelta, SCORE_INFINITE);
             }
             int failHighCount = 0;
             for (;;) {
@@ -172,7 +170,7 @@ void iterate(SearchThread& t) {
                 } else {
                     break;
                 }
-                delta += delta / 4 + 5;
+                delta += delta / sp.aspirationGrowthDivisor + sp.aspirationGrowthAdd;
             }
             sortRootCandidates(candidates.begin(), candidates.begin() + t.pvLine + 1);
         }

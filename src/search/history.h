@@ -12,9 +12,8 @@ namespace vostrel {
 // Bonuses above this magnitude leave an entry unchanged.
 constexpr int MAX_HISTORY_BONUS = 323;
 constexpr int HISTORY_BONUS_SCALE = 32;
-// Gravity divisors: keep historyTable within +-32*324 and pairHistory within +-32*936.
-constexpr int HISTORY_GRAVITY = 324;
-constexpr int PAIR_HISTORY_GRAVITY = 936;
+// The gravity divisors (searchParams.historyGravity, .pairHistoryGravity) keep
+// historyTable within +-32*historyGravity and pairHistory within +-32*pairHistoryGravity.
 
 // e + 32*bonus - e*|bonus|/gravity, truncating toward zero; skipped for |bonus| > 323.
 inline void applyHistoryBonus(int16_t& entry, int bonus, int gravity) {

@@ -14,8 +14,9 @@ constexpr int MAX_CAUTION_FACTOR = 4;
 extern int8_t reductionZW[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
 extern int8_t reductionPV[2][REDUCTION_INDEX_LIMIT][REDUCTION_INDEX_LIMIT];
 
-// Fills both reduction tables; a larger caution factor reduces more.
-// Called at start-up with DEFAULT_CAUTION_FACTOR and on every caution change.
+// Fills both reduction tables and the move-count limits; a larger caution
+// factor reduces more. Called at start-up with DEFAULT_CAUTION_FACTOR and on
+// every caution change.
 void buildReductionTables(int cautionFactor);
 
 template <bool PvNode>
@@ -25,15 +26,18 @@ inline int reduction(bool improving, int depth, int moveCount) {
     return PvNode ? reductionPV[improving][d][m] : reductionZW[improving][d][m];
 }
 
-// Moves searched before quiet moves are pruned, by [improving][depth], depth above 15 uses 15.
+// Moves searched before quiet moves are pruned, by [improving][depth], depth above 15 uses 15,
+// at the parameters' default scale.
 constexpr int MOVE_COUNT_DEPTHS = 16;
 constexpr int8_t MOVE_COUNT_LIMIT[2][MOVE_COUNT_DEPTHS] = {
     {0, 1, 2, 2, 3, 4, 6, 7, 8, 9, 11, 12, 13, 15, 16, 18},
     {1, 1, 3, 4, 6, 9, 11, 14, 17, 20, 23, 27, 30, 34, 38, 42},
 };
+// MOVE_COUNT_LIMIT scaled by the parameters (at most 2 * 42).
+extern int8_t moveCountLimits[2][MOVE_COUNT_DEPTHS];
 
 inline int moveCountLimit(bool improving, int depth) {
-    return MOVE_COUNT_LIMIT[improving][std::min(depth, MOVE_COUNT_DEPTHS - 1)];
+    return moveCountLimits[improving][std::min(depth, MOVE_COUNT_DEPTHS - 1)];
 }
 
 }  // namespace vostrel

@@ -6,6 +6,7 @@
 #include "movegen/selector.h"
 #include "search/evaluate.h"
 #include "search/history.h"
+#include "search/parameters.h"
 #include "search/search_common.h"
 #include "search/reductions.h"
 #include "search/tactic.h"
@@ -29,6 +30,7 @@ bool isImproving(const SearchStackEntry* ss) {
 template <bool PvNode>
 int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning) {
     SearchStatistics& stats = *thread.statistics;
+    const SearchParameters& sp = searchParams;
     const bool root = PvNode && (ss - 1)->ply == 0;
     const uint32_t us = pos.sideToMove();
     Move childPv[MAX_PV_LENGTH];
@@ -103,7 +105,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         if (probe.found) {
             ss->staticEval = ttEntry.eval != SCORE_NONE ? ttEntry.eval : evaluate(pos, thread.evalOffset, *thread.network);
         } else {
-            ss->staticEval = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval
+            ss->staticEval = (ss - 1)->currentMove == NULL_MOVE ? sp.nullMoveEvalTempo - (ss - 1)->staticEval
                                                                 : evaluate(pos, thread.evalOffset, *thread.network);
             transpositionTable.storeEvaluation(probe.slot, key, ss->staticEval);
         }
@@ -112,21 +114,24 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         improving = isImproving(ss);
 
         bool futilityAllowed = PvNode ? !root : !noPruning;
-        if (futilityAllowed && depth <= 6 && eval - (220 - 40 * improving) * depth >= beta && eval <= 9999)
+        if (futilityAllowed && depth <= sp.futilityDepth &&
+            eval - (sp.futilityMargin - sp.futilityImproving * improving) * depth >= beta && eval <= 9999)
             return eval;
 
-        if (!PvNode && !noPruning && eval >= beta && ss->staticEval >= beta - 33 * depth + 299 - 55 * improving &&
+        if (!PvNode && !noPruning && eval >= beta &&
+            ss->staticEval >= beta - sp.nullMoveDepthMargin * depth + sp.nullMoveBase - sp.nullMoveImproving * improving &&
             !mustDefend(pos, otherColour(us))) {
             ss->currentMove = NULL_MOVE;
             ss->pairHistoryRow = nullptr;
-            int reduction = (823 + 67 * depth) / 256 + std::min((eval - beta) / 188, 3);
+            int reduction = (sp.nullReductionBase + sp.nullReductionPerDepth * depth) / 256 +
+                            std::min((eval - beta) / sp.nullReductionEvalDivisor, sp.nullReductionEvalMax);
             pos.doNullMove();
             int v = depth - reduction <= 0 ? -leafZW(thread, pos, ss + 1, 1 - beta, 0)
                                            : -searchZW(thread, pos, ss + 1, -beta, 1 - beta, depth - reduction, true);
             pos.undoNullMove();
             if (v >= beta) {
                 if (v >= SCORE_WIN_THRESHOLD) v = beta;  // a null move proves nothing about wins
-                if (depth <= 11 && std::abs(beta) <= 9999) return v;
+                if (depth <= sp.nullVerifyDepth && std::abs(beta) <= 9999) return v;
                 int verified = depth - reduction <= 0 ? leafZW(thread, pos, ss, beta, 0)
                                                       : searchZW(thread, pos, ss, beta - 1, beta, depth - reduction, true);
                 if (verified >= beta) return v;
@@ -134,8 +139,8 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
             improving = isImproving(ss);
         }
 
-        if (PvNode && depth >= 6 && !ttMove) {
-            searchPV(thread, pos, ss, alpha, beta, 3 * depth / 4 - 2);
+        if (PvNode && depth >= sp.internalDepth && !ttMove) {
+            searchPV(thread, pos, ss, alpha, beta, 3 * depth / 4 - sp.internalReduction);
             probe = transpositionTable.probe(key);
             ttEntry = probe.entry;
             ttMove = probe.found ? usableTableMove(pos, ttEntry.move) : 0;
@@ -153,7 +158,7 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
     bool skipQuiets = false;
     Move searched[MAX_SEARCHED_MOVES];
     int searchedCount = 0;
-    const int singularBound = std::max(ttValue - 2 * depth, -SCORE_WIN);
+    const int singularBound = std::max(ttValue - sp.singularMarginPerDepth * depth, -SCORE_WIN);
     const bool restrictedToMove = pos.isRestricted(us);
 
     while (Move m = selector.nextMove(skipQuiets)) {
@@ -173,8 +178,8 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
         bool countTest = true;
         int newDepth;
         auto extension = [&]() {
-            if (depth > 7 && std::abs(ttValue) <= SCORE_WIN - 1 && sameMove(m, ttMove) && !excluded &&
-                (ttEntry.bound & LOWER_BOUND) && ttEntry.depth8 - DEPTH_BIAS >= depth - 3) {
+            if (depth > sp.singularDepth && std::abs(ttValue) <= SCORE_WIN - 1 && sameMove(m, ttMove) && !excluded &&
+                (ttEntry.bound & LOWER_BOUND) && ttEntry.depth8 - DEPTH_BIAS >= depth - sp.singularTableDepthLag) {
                 ss->skippedMove = m;
                 int v = searchZW(thread, pos, ss, singularBound - 1, singularBound, depth / 2, true);
                 ss->skippedMove = 0;
@@ -205,16 +210,16 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
                 prune = true;
             } else if (canPrune) {
                 int reducedDepth = newDepth - reduction<PvNode>(improving, depth, moveCount);
-                if (reducedDepth <= 6) {
+                if (reducedDepth <= sp.pruneDepth) {
                     reducedDepth = std::max(reducedDepth, 0);
                     // A missing row (no move there) counts as a bad pair.
                     auto badPair = [m](const int16_t* row) { return !row || row[moveIndex(m)] < 0; };
-                    prune = 512 * reducedDepth + ss->staticEval - 16 <= alpha ||
+                    prune = sp.pruneEvalMargin * reducedDepth + ss->staticEval - sp.pruneEvalBase <= alpha ||
                             (badPair((ss - 1)->pairHistoryRow) && badPair((ss - 2)->pairHistoryRow));
                 }
-            } else if (depth <= 6) {
-                int margin = 212 * depth * depth;
-                int x = ss->staticEval == SCORE_NONE ? -margin : ss->staticEval + 128 - margin - alpha;
+            } else if (depth <= sp.threatPruneDepth) {
+                int margin = sp.threatPruneMargin * depth * depth;
+                int x = ss->staticEval == SCORE_NONE ? -margin : ss->staticEval + sp.threatPruneBase - margin - alpha;
                 prune = x < 0;
             }
             if (prune) continue;
@@ -228,13 +233,13 @@ int search(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha,
 
         int value = -SCORE_INFINITE;
         bool fullZeroWindow = !PvNode || moveCount > 1;
-        if (depth > 2 && moveCount > 1) {
-            int r = reduction<PvNode>(improving, depth, moveCount) - ((ss - 1)->moveCount > 17);
+        if (depth > sp.lmrMinDepth && moveCount > 1) {
+            int r = reduction<PvNode>(improving, depth, moveCount) - ((ss - 1)->moveCount > sp.lmrBusyParentMoves);
             ss->historyScore = stats.historyTable[moveIndex(m)] + rowValue((ss - 1)->pairHistoryRow, m) +
-                               rowValue((ss - 2)->pairHistoryRow, m) + rowValue((ss - 4)->pairHistoryRow, m) - 4150;
+                               rowValue((ss - 2)->pairHistoryRow, m) + rowValue((ss - 4)->pairHistoryRow, m) - sp.lmrHistoryOffset;
             if (ss->historyScore >= 0 && (ss - 1)->historyScore < 0) r -= 1;
             if (ss->historyScore < 0 && (ss - 1)->historyScore >= 0) r += 1;
-            r = std::max(0, r - ss->historyScore / 9950);
+            r = std::max(0, r - ss->historyScore / sp.lmrHistoryDivisor);
             int d = std::max(1, newDepth - r);
             value = -searchZW(thread, pos, ss + 1, -(alpha + 1), -alpha, d, false);
             fullZeroWindow = d != newDepth && value > alpha;

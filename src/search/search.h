@@ -2,6 +2,7 @@
 #pragma once
 
 #include "board/position.h"
+#include "search/parameters.h"
 #include "search/search_stack.h"
 
 namespace vostrel {
@@ -19,7 +20,7 @@ int searchPV(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alph
 int searchZW(SearchThread& thread, Position& pos, SearchStackEntry* ss, int alpha, int beta, int depth, bool noPruning);
 
 // Statistics bonus for a result found at `depth`.
-inline int depthBonus(int depth) { return depth <= 17 ? depth * depth : 0; }
+inline int depthBonus(int depth) { return depth <= searchParams.historyBonusMaxDepth ? depth * depth : 0; }
 
 // Moves are the same when square and colour agree; the other bits only carry generator details.
 inline bool sameMove(Move a, Move b) { return (a & PLAIN_MOVE_MASK) == (b & PLAIN_MOVE_MASK); }

@@ -8,9 +8,6 @@
 
 namespace vostrel {
 
-// Evaluation assumed after a null move: the parent's, seen from the other side, plus a tempo.
-constexpr int NULL_MOVE_EVAL_TEMPO = 352;
-
 // Score of a win (distance > 0) or loss that the threat check proved
 // `distance` plies away, at a node of ply `ply`.
 inline int provenScore(int distance, int ply) {

@@ -4,6 +4,7 @@
 
 #include "movegen/selector.h"
 #include "search/evaluate.h"
+#include "search/parameters.h"
 #include "search/search.h"
 #include "search/search_common.h"
 #include "search/thread.h"
@@ -54,7 +55,7 @@ int leaf(SearchThread& thread, Position& pos, SearchStackEntry* ss, int beta, in
         transpositionTable.storeResult(probe.slot, key, v, UPPER_BOUND, depth, 0, ss->staticEval, ss->ply);
         return v;
     }
-    int v = (ss - 1)->currentMove == NULL_MOVE ? NULL_MOVE_EVAL_TEMPO - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset, *thread.network);
+    int v = (ss - 1)->currentMove == NULL_MOVE ? searchParams.nullMoveEvalTempo - (ss - 1)->staticEval : evaluate(pos, thread.evalOffset, *thread.network);
     ss->staticEval = v;
     if (v >= beta)
         transpositionTable.storeStandPat(probe.slot, key, v, ss->ply);

@@ -5,20 +5,14 @@
 #include <cmath>
 #include <limits>
 
+#include "search/parameters.h"
+
 namespace vostrel {
 
 namespace {
 
 constexpr int64_t MIN_OVERHEAD = 10;    // ms lost per move even when the manager says less
 constexpr int64_t HARD_TIME_MARGIN = 10;  // ms kept back from the hard limit for unwinding
-constexpr double IMPORTANCE_CENTRE = 64.5;
-constexpr double IMPORTANCE_STEEPNESS = 0.14598540145985403;
-constexpr double IMPORTANCE_SKEW = -0.171;
-constexpr double MAX_STEP_RATIO = 7.3;   // how much more than its share one move may take
-constexpr double STEAL_RATIO = 0.34;     // share of the later moves' time one move may take
-// A move that spends its whole turn keeps this share of it back: the answer
-// still has to leave the process on a machine that may be busy.
-constexpr int64_t TURN_RESERVE_DIVISOR = 20;
 
 }  // namespace
 
@@ -28,8 +22,10 @@ int64_t nowMs() {
 }
 
 double moveImportance(double stones) {
-    return std::pow(1.0 + std::exp((stones - IMPORTANCE_CENTRE) * IMPORTANCE_STEEPNESS),
-                    IMPORTANCE_SKEW) +
+    const SearchParameters& sp = searchParams;
+    const double steepness = 1.0 / (sp.importanceWidthHundredths / 100.0);
+    return std::pow(1.0 + std::exp((stones - sp.importanceCentreTenths / 10.0) * steepness),
+                    sp.importanceSkewPermille / 1000.0) +
            std::numeric_limits<double>::min();
 }
 
@@ -40,6 +36,7 @@ int32_t movesToGo(int32_t expectedLength, int32_t stones) {
 
 void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameStartCount,
               bool ponder) {
+    const SearchParameters& sp = searchParams;
     tc.startTime = limits.startTime;
     const int64_t cap = std::min(limits.time, limits.turnTime);
     const int64_t overhead = std::max<int64_t>(limits.overhead, MIN_OVERHEAD);
@@ -51,9 +48,10 @@ void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameS
     int64_t maximum = cap;
     if (cap > 1) {
         // The first few moves of a game (counted from where the manager set it up)
-        // get a bonus of up to 4/7.
+        // get a bonus of up to openingMoves / openingBonusDivisor.
         double thisImportance = moveImportance(stones);
-        if (stones < gameStartCount + 4) thisImportance *= 1.0 + (gameStartCount + 4 - stones) / 7.0;
+        const int openingEnd = gameStartCount + sp.openingMoves;
+        if (stones < openingEnd) thisImportance *= 1.0 + (openingEnd - stones) / double(sp.openingBonusDivisor);
 
         const int horizon = limits.movesRemaining > 0 ? limits.movesRemaining : PLANNING_HORIZON;
         double other = 0;  // importance of the later moves planned so far
@@ -64,18 +62,21 @@ void planTime(TimeControl& tc, const SearchLimits& limits, int stones, int gameS
                 0, int64_t(limits.time) - 2 * overhead +
                        int64_t(n - 1) * (int64_t(limits.increment) - overhead));
             const double share = thisImportance / (thisImportance + other);
+            const double maxStepRatio = sp.maxStepRatioTenths / 10.0;
+            const double stealRatio = sp.stealPercent / 100.0;
             const double stretched =
-                std::min(MAX_STEP_RATIO * thisImportance / (MAX_STEP_RATIO * thisImportance + other),
-                         (thisImportance + STEAL_RATIO * other) / (thisImportance + other));
+                std::min(maxStepRatio * thisImportance / (maxStepRatio * thisImportance + other),
+                         (thisImportance + stealRatio * other) / (thisImportance + other));
             optimum = std::min(optimum, int64_t(double(hypTime) * share) + 1);
             maximum = std::min(maximum, int64_t(double(hypTime) * stretched) + 1);
         }
     }
     // A ponder search may go on while the opponent thinks, so it aims a little higher.
-    if (ponder) optimum = std::min(maximum, 13 * optimum / 10);
-    // The turn time binds, not the game clock: the search spends the turn,
-    // less a reserve.
-    if (optimum == cap && maximum == cap) optimum = maximum = std::max<int64_t>(1, cap - cap / TURN_RESERVE_DIVISOR);
+    if (ponder) optimum = std::min(maximum, sp.ponderPercent * optimum / 100);
+    // The turn time binds, not the game clock: the search spends the turn, less
+    // a reserve (the answer still has to leave the process on a busy machine).
+    if (optimum == cap && maximum == cap)
+        optimum = maximum = std::max<int64_t>(1, cap - cap / sp.turnReserveDivisor);
     tc.targetTime = optimum;
     tc.hardTime = maximum;
 }
@@ -101,16 +102,19 @@ bool clockCheckStops(const SearchLimits& limits, const TimeControl& tc, int64_t 
 }
 
 TimeDecision iterationTimeDecision(const TimeControl& tc, const IterationOutcome& outcome) {
+    const SearchParameters& sp = searchParams;
     TimeDecision decision;
     // A falling score buys time, a rising one saves it. Before the first move
     // previousScore is 32001, which clamps the factor to its highest value.
-    const int64_t drop = 357 + 119 * int64_t(outcome.rootFailedLow) +
-                         6 * (int64_t(outcome.previousScore) - outcome.value);
-    const double scoreDropFactor = double(std::clamp<int64_t>(drop, 229, 715)) / 608.0;
+    const int64_t drop = sp.scoreDropBase + sp.scoreDropFailLow * int64_t(outcome.rootFailedLow) +
+                         sp.scoreDropPerPoint * (int64_t(outcome.previousScore) - outcome.value);
+    const double scoreDropFactor =
+        double(std::clamp<int64_t>(drop, sp.scoreDropMin, sp.scoreDropMax)) / double(sp.scoreDropScale);
 
     // The longer the best move has stood, the less time it needs.
     for (int factor : {3, 4, 5})
-        if (outcome.bestMoveStableSince * factor < outcome.finishedDepth) decision.timeFactor *= 1.3;
+        if (outcome.bestMoveStableSince * factor < outcome.finishedDepth)
+            decision.timeFactor *= sp.stableMoveFactorTenths / 10.0;
 
     if (outcome.singleRootMove) {
         decision.stop = true;

@@ -57,6 +57,30 @@ TEST(CommandLine, Options) {
     }
 }
 
+TEST(CommandLine, ParameterAssignmentsAndListing) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::vector<std::string> assignments;
+        bool listParameters;
+        int threads;
+    } cases[] = {
+        {"one", {"PARAM", "futilityMargin=300"}, {"futilityMargin=300"}, false, 1},
+        {"in order, any case", {"param", "a=1", "Param", "b=2"}, {"a=1", "b=2"}, false, 1},
+        {"the value is taken as it is", {"PARAM", "threads", "4"}, {"threads"}, false, 1},
+        {"among other options", {"threads", "2", "PARAM", "x=-3", "bench"}, {"x=-3"}, false, 2},
+        {"missing value", {"threads", "2", "PARAM"}, {""}, false, 2},
+        {"listing", {"params"}, {}, true, 1},
+        {"listing is not an assignment", {"PARAMS", "a=1"}, {}, true, 1},
+    };
+    for (const Case& c : cases) {
+        const StartupOptions o = parseCommandLine(c.args);
+        EXPECT_EQ(o.parameterAssignments, c.assignments) << c.name;
+        EXPECT_EQ(o.listParameters, c.listParameters) << c.name;
+        EXPECT_EQ(o.threads, c.threads) << c.name;
+    }
+}
+
 TEST(RandomGeneratorTest, FollowsThePublishedXorshift128Sequence) {
     RandomGenerator random;
     for (uint32_t expected : {3701687786u, 458299110u, 2500872618u, 3633119408u, 516391518u})

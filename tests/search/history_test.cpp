@@ -4,12 +4,24 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 
 #include "search/history.h"
+#include "search/parameters.h"
 
 using namespace vostrel;
 
 namespace {
+
+const int HISTORY_GRAVITY = SearchParameters{}.historyGravity;
+const int PAIR_HISTORY_GRAVITY = SearchParameters{}.pairHistoryGravity;
+
+int rangeOf(const char* name, bool upper) {
+    for (const ParameterInfo& p : parameterTable())
+        if (std::string(p.name) == name) return upper ? p.max : p.min;
+    ADD_FAILURE() << name;
+    return 0;
+}
 
 TEST(History, BonusRule) {
     struct Case {
@@ -30,18 +42,32 @@ TEST(History, BonusRule) {
     }
 }
 
-// Repeated extreme bonuses keep the entries within 32 times the gravity.
+// Repeated extreme bonuses keep the entries within 32 times the gravity: the
+// largest bonus at the default gravities, and the largest the search gives
+// (the square of the deepest rewarded depth) over the gravities' whole range.
 TEST(History, EntriesStayInRange) {
-    for (int gravity : {HISTORY_GRAVITY, PAIR_HISTORY_GRAVITY}) {
+    const int deepest = rangeOf("historyBonusMaxDepth", true);
+    struct Case {
+        int gravity, bonus;
+    } cases[] = {
+        {HISTORY_GRAVITY, MAX_HISTORY_BONUS},
+        {PAIR_HISTORY_GRAVITY, MAX_HISTORY_BONUS},
+        {rangeOf("historyGravity", false), deepest * deepest},
+        {rangeOf("historyGravity", true), deepest * deepest},
+        {rangeOf("pairHistoryGravity", false), deepest * deepest},
+        {rangeOf("pairHistoryGravity", true), deepest * deepest},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LE(32 * c.gravity, INT16_MAX) << c.gravity;
         for (int sign : {1, -1}) {
             int16_t e = 0;
             int extreme = 0;
             for (int k = 0; k < 2000; ++k) {
-                applyHistoryBonus(e, sign * MAX_HISTORY_BONUS, gravity);
+                applyHistoryBonus(e, sign * c.bonus, c.gravity);
                 extreme = std::max(extreme, std::abs(int(e)));
             }
-            EXPECT_LE(extreme, 32 * gravity);
-            EXPECT_GT(extreme, 31 * gravity);
+            EXPECT_LE(extreme, 32 * c.gravity) << c.gravity;
+            EXPECT_GT(extreme, 31 * c.gravity) << c.gravity;
         }
     }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "search/parameters.h"
+
 namespace vostrel {
 namespace {
 
@@ -38,6 +42,58 @@ TEST(ReductionTables, DeeperNodesAndLaterMovesNeverReduceLess) {
             EXPECT_LE(reduction<false>(true, d, m), reduction<false>(true, d + 1, m));
             EXPECT_LE(reduction<false>(true, d, m), reduction<false>(true, d, m + 1));
         }
+}
+
+// Tables built from other parameter values, restored to the defaults after.
+class ParameterTables : public ::testing::Test {
+protected:
+    void TearDown() override {
+        searchParams = SearchParameters{};
+        buildReductionTables(DEFAULT_CAUTION_FACTOR);
+    }
+};
+
+TEST_F(ParameterTables, MoveCountLimitsFollowTheirScale) {
+    struct Case {
+        int percent, improvingPercent;
+        bool improving;
+        int depth, limit;
+    } cases[] = {
+        {100, 100, false, 15, 18},  {100, 100, true, 15, 42}, {100, 100, true, 40, 42},  // depth 40 reads 15
+        {150, 100, false, 15, 27},  {150, 100, true, 15, 42}, {100, 50, true, 2, 2},     // 1.5 rounds up
+        {50, 200, false, 3, 1},     {50, 200, true, 15, 84},  {50, 200, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        searchParams.moveCountPercent = c.percent;
+        searchParams.moveCountImprovingPercent = c.improvingPercent;
+        buildReductionTables(DEFAULT_CAUTION_FACTOR);
+        EXPECT_EQ(moveCountLimit(c.improving, c.depth), c.limit) << c.percent << " " << c.improvingPercent;
+    }
+}
+
+// The ranges keep the reductions finite, non-negative and growing at every caution factor.
+TEST_F(ParameterTables, ExtremeReductionParametersStayInRange) {
+    auto rangeEnd = [](const char* name, bool upper) {
+        for (const ParameterInfo& p : parameterTable())
+            if (std::string(p.name) == name) return upper ? p.max : p.min;
+        ADD_FAILURE() << name;
+        return 0;
+    };
+    for (bool upper : {false, true}) {
+        searchParams.reductionBase75ths = rangeEnd("reductionBase75ths", upper);
+        searchParams.reductionCaution75ths = rangeEnd("reductionCaution75ths", !upper);
+        searchParams.reductionNotImproving = rangeEnd("reductionNotImproving", true);
+        for (int caution = 0; caution <= MAX_CAUTION_FACTOR; ++caution) {
+            buildReductionTables(caution);
+            for (int d = 1; d < REDUCTION_INDEX_LIMIT - 1; ++d)
+                for (int m = 1; m < REDUCTION_INDEX_LIMIT - 1; ++m) {
+                    EXPECT_GE(reduction<true>(true, d, m), 0);
+                    EXPECT_LE(reduction<false>(true, d, m), reduction<false>(true, d + 1, m + 1));
+                    EXPECT_LE(reduction<false>(true, d, m), reduction<false>(false, d, m));
+                }
+            EXPECT_LT(reduction<false>(false, 63, 63), 64) << caution << " " << upper;
+        }
+    }
 }
 
 }  // namespace
