@@ -1,6 +1,7 @@
 // The command line and the start-up order of the engine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,11 +22,13 @@ struct StartupOptions {
     std::optional<std::string> databasePath;
     std::optional<std::string> evaluation;      // EVAL: "CLASSICAL" or "NETWORK"
     std::optional<std::string> networkPath;     // EVALFILE: weights to use instead of the built-in ones
+    std::optional<std::string> solveRecord;     // SOLVE: the record to look for a forced win in
+    int64_t solveMs = 0;                        // SOLVE's time limit; 0 for the default
 };
 
 // Parses the arguments after the program name. Names match without regard to
 // case; THREADS, MULTIPV, DATABASE, EVAL and EVALFILE take the next argument
-// as their value;
+// as their value; SOLVE takes a record and, when a number follows, milliseconds;
 // --help / -h and --version / -v ask for text instead of the engine; anything
 // else is skipped.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);

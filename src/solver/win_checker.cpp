@@ -91,9 +91,10 @@ public:
         if (!reason.empty()) return false;
         reason = why;
         reason += " after";
-        for (uint64_t k = rootMoves; k < pos.moveCount; ++k)
-            reason += " " + std::to_string(xOf(pos.history[k] & SQUARE_MASK)) + "," +
-                      std::to_string(yOf(pos.history[k] & SQUARE_MASK));
+        for (uint64_t k = rootMoves; k < pos.moveCount; ++k) {
+            const Square s = pos.history[k] & SQUARE_MASK;
+            reason.append(" ").append(std::to_string(xOf(s))).append(",").append(std::to_string(yOf(s)));
+        }
         return false;
     }
 
