@@ -19,7 +19,10 @@ inline AttackerAnswer solverAnswer(ThreatSolver& solver, SolveLimits limits) {
 
 inline std::string lineText(const std::vector<Square>& line) {
     std::string text;
-    for (Square s : line) text += (text.empty() ? "" : " ") + std::to_string(xOf(s)) + "," + std::to_string(yOf(s));
+    for (Square s : line) {
+        if (!text.empty()) text.append(" ");
+        text.append(std::to_string(xOf(s))).append(",").append(std::to_string(yOf(s)));
+    }
     return text;
 }
 
