@@ -61,7 +61,10 @@ private:
     struct Ply;
     enum class Expansion : uint8_t { Proven, Disproven, Open };
 
+    // Searches the node until its proof or disproof number reaches its
+    // threshold (or a limit is hit), and stores both numbers in the table.
     void mid(Position& pos, int ply, uint32_t thPn, uint32_t thDn);
+    // Decides the node at once when the rules do, else lists its moves in plies[ply].
     Expansion expand(Position& pos, int ply);
     Expansion expandAttacker(Position& pos, Ply& node);
     Expansion expandDefender(Position& pos, Ply& node);
