@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "board/geometry.h"
+#include "board/move_record.h"
 
 namespace vostrel::tools {
 
-inline std::string squareText(Square s) { return std::string(1, char('a' + xOf(s))) + std::to_string(yOf(s) + 1); }
+inline std::string squareText(Square s) { return recordSquareText(s); }
 
 inline std::vector<Square> parseMoves(const std::string& text) {
     std::vector<Square> squares;

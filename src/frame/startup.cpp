@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "eval/network_weights.h"
 #include "frame/bench.h"
 #include "frame/build_target.h"
+#include "frame/solve_run.h"
 #include "protocol/command_loop.h"
 #include "protocol/command_queue.h"
 #include "protocol/database_use.h"
@@ -94,6 +96,13 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
             options.pondering = true;
         } else if (name == "EVAL" && i + 1 < args.size()) {
             options.evaluation = upperCase(args[++i]);
+        } else if (name == "SOLVE" && i + 1 < args.size()) {
+            std::string record = trimBlanks(args[++i]);
+            std::transform(record.begin(), record.end(), record.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            options.solveRecord = record;
+            if (i + 1 < args.size() && !args[i + 1].empty() &&
+                args[i + 1].find_first_not_of("0123456789") == std::string::npos)
+                options.solveMs = std::max(1, decimalValue(args[++i]));
         } else if (name == "EVALFILE" && i + 1 < args.size()) {
             options.networkPath = args[++i];
         } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
@@ -126,6 +135,10 @@ const char* usageText() {
            "  MULTIPV n        principal variations (default 1)\n"
            "  PONDERING        start with pondering enabled\n"
            "  DATABASE path    open this position database at start-up\n"
+           "  SOLVE record [ms] look for a forced win (continuous fours, then fours and\n"
+           "                   threes) of the side to move after the record (Black\n"
+           "                   first, 15 x 15, moves like h8h9j10) within ms (default\n"
+           "                   5000); print the line or \"none found\" and exit\n"
            "  EVAL kind        static evaluation: CLASSICAL (default) or NETWORK\n"
            "  EVALFILE path    network weights to use instead of the built-in ones\n"
            "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
@@ -180,6 +193,8 @@ int startEngine(int argc, char** argv) {
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
     transpositionTable.faultIn();
 
+    if (options.solveRecord)
+        return runSolve(*options.solveRecord, options.solveMs > 0 ? options.solveMs : DEFAULT_SOLVE_MS);
     if (options.bench) {
         runBenchmark(multiPV);  // standard input is never read
         return EXIT_SUCCESS;

@@ -1,6 +1,7 @@
 // The command line and the start-up order of the engine.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,16 @@ struct StartupOptions {
     std::optional<std::string> evaluation;      // EVAL: "CLASSICAL" or "NETWORK"
     std::optional<std::string> networkPath;     // EVALFILE: weights to use instead of the built-in ones
     std::vector<std::string> parameterAssignments;  // PARAM: "name=value" as given, checked at start-up
+    std::optional<std::string> solveRecord;     // SOLVE: the record to look for a forced win in
+    int64_t solveMs = 0;                        // SOLVE's time limit; 0 for the default
 };
 
 // Parses the arguments after the program name. Names match without regard to
 // case; THREADS, MULTIPV, DATABASE, EVAL and EVALFILE take the next argument
 // as their value; PARAM takes the next argument as a "name=value" assignment (an
-// empty one when none follows); --help / -h, --version / -v and PARAMS ask for
-// text instead of the engine; anything else is skipped.
+// empty one when none follows); SOLVE takes a record and, when a number follows,
+// milliseconds; --help / -h, --version / -v and PARAMS ask for text instead of
+// the engine; anything else is skipped.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);
 
 // What --help prints.

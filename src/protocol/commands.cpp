@@ -46,6 +46,8 @@ constexpr Command COMMANDS[] = {
     {"YXSETDATABASE", CMD_YXSETDATABASE, handleYxSetDatabase, REFUSED, ENDS_PONDER, READ_ON},
     {"YXSHOWFORBID", CMD_YXSHOWFORBID, handleYxShowForbid, REFUSED, ENDS_PONDER, READ_ON},
     {"YXSHOWINFO", CMD_YXSHOWINFO, handleYxShowInfo, REFUSED, ENDS_PONDER, READ_ON},
+    // Runs during a search only to answer an ERROR line.
+    {"YXSOLVE", CMD_YXSOLVE, handleYxSolve, RUNS, ENDS_PONDER, READ_ON},
     {"YXSTOP", CMD_YXSTOP, handleYxStop, STOPS, ENDS_PONDER, READ_ON},
     {"YXSWAP2STEP2", CMD_YXSWAP2STEP2, handleYxSwap2Step2, REFUSED, ENDS_PONDER, READ_ON},
 };

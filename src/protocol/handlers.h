@@ -36,6 +36,7 @@ void handleYxHashClear(Game& game, const CommandInput& input);
 void handleYxNBest(Game& game, const CommandInput& input);
 void handleYxShowForbid(Game& game, const CommandInput& input);
 void handleYxShowInfo(Game& game, const CommandInput& input);
+void handleYxSolve(Game& game, const CommandInput& input);
 void handleYxStop(Game& game, const CommandInput& input);
 void handleYxSwap2Step2(Game& game, const CommandInput& input);
 

@@ -38,7 +38,8 @@ TEST(ParseCommand, EveryNameHasItsCode) {
         {"SWAP2BOARD", 12},   {"TAKEBACK", 13},     {"TURN", 14},        {"YXBLOCK", 16},
         {"YXBLOCKRESET", 17}, {"YXBLOCKUNDO", 18},  {"YXBOARD", 19},     {"YXHASHCLEAR", 20},
         {"YXNBEST", 21},      {"YXQUERYDATABASEALL", 22},                {"YXSETDATABASE", 23},
-        {"YXSHOWFORBID", 24}, {"YXSHOWINFO", 25},   {"YXSTOP", 26},      {"YXSWAP2STEP2", 27},
+        {"YXSHOWFORBID", 24}, {"YXSHOWINFO", 25},   {"YXSOLVE", 26},     {"YXSTOP", 27},
+        {"YXSWAP2STEP2", 28},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseCommand(c.name).code, c.code) << c.name;
