@@ -8,7 +8,7 @@ const os = require('os');
 const path = require('path');
 const { spawn } = require('child_process');
 const { WebSocketServer } = require('ws');
-const { filterMessage, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('./command_filter');
+const { filterMessage, MAX_MESSAGE_BYTES, TURN_TIME_MS, SOLVE_TIME_MS } = require('./command_filter');
 
 const PUBLIC_DIR = path.join(__dirname, '..', 'public');
 // The standard openings the page offers by name: the match runner's list.
@@ -239,7 +239,7 @@ function createBoardServer(options) {
     }
     const session = new EngineSession(socket, settings, (s) => sessions.delete(s));
     sessions.add(session);
-    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS, engine: engineShare(settings) });
+    send(socket, { type: 'ready', pid: session.pid, maxMessageBytes: MAX_MESSAGE_BYTES, turnTimeMs: TURN_TIME_MS, solveTimeMs: SOLVE_TIME_MS, engine: engineShare(settings) });
     socket.on('message', (data, isBinary) => {
       if (isBinary) {
         send(socket, { type: 'refused', reason: 'text messages only' });

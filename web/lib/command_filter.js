@@ -14,6 +14,8 @@ const TURN_TIME_MS = { min: 100, max: 10 * 60 * 1000 };
 const CLOCK_MS = { min: 0, max: 5 * 60 * 60 * 1000 };
 const INCREMENT_MS = { min: 0, max: 60 * 1000 };
 const MAX_NBEST = 10;
+// A forced-win search cannot be stopped once asked for: a minute at most.
+const SOLVE_TIME_MS = { min: 100, max: 60 * 1000 };
 
 function refused(reason) {
   return { ok: false, reason };
@@ -131,6 +133,12 @@ function filterMessage(message, board) {
       if (n === null || n < 1 || n > MAX_NBEST) return refused(`YXNBEST needs a count 1..${MAX_NBEST}`);
       return accepted([`YXNBEST ${n}`]);
     }
+    case 'YXSOLVE': {
+      const ms = parseCount(args);
+      if (ms === null || ms < SOLVE_TIME_MS.min || ms > SOLVE_TIME_MS.max)
+        return refused(`YXSOLVE needs a time ${SOLVE_TIME_MS.min}..${SOLVE_TIME_MS.max} ms`);
+      return accepted([`YXSOLVE ${ms}`]);
+    }
     case 'INFO':
       return filterInfo(args);
     default:
@@ -166,4 +174,4 @@ function filterInfo(args) {
   }
 }
 
-module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, CLOCK_MS, INCREMENT_MS };
+module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, SOLVE_TIME_MS, CLOCK_MS, INCREMENT_MS };

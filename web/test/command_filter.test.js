@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert');
-const { filterMessage, MAX_MESSAGE_BYTES } = require('../lib/command_filter');
+const { filterMessage, MAX_MESSAGE_BYTES, SOLVE_TIME_MS } = require('../lib/command_filter');
 
 const BOARD15 = { width: 15, height: 15 };
 
@@ -85,6 +85,47 @@ test('everything else is refused with a reason', () => {
     const verdict = filterMessage(message, BOARD15);
     assert.strictEqual(verdict.ok, false, `${JSON.stringify(message)} passed as ${JSON.stringify(verdict.lines)}`);
     assert.ok(verdict.reason.length > 0, JSON.stringify(message));
+  }
+});
+
+test('YXSOLVE passes with a time within bounds, rebuilt from the number', () => {
+  const { min, max } = SOLVE_TIME_MS;
+  const bounds = new RegExp(`YXSOLVE needs a time ${min}\\.\\.${max} ms`);
+  // [message, the line the engine gets, or null when refused]
+  const cases = [
+    // good
+    [`YXSOLVE ${min}`, `YXSOLVE ${min}`],
+    ['yxsolve 3000', 'YXSOLVE 3000'],
+    ['  YXSOLVE   2500  ', 'YXSOLVE 2500'],
+    ['YXSOLVE 00500', 'YXSOLVE 500'],
+    [`YXSOLVE ${max}`, `YXSOLVE ${max}`],
+    // too long or too short
+    [`YXSOLVE ${max + 1}`, null],
+    ['YXSOLVE 3600000', null],
+    ['YXSOLVE 9999999999', null],
+    [`YXSOLVE ${min - 1}`, null],
+    ['YXSOLVE 0', null],
+    // malformed
+    ['YXSOLVE', null],
+    ['YXSOLVE -100', null],
+    ['YXSOLVE 1e4', null],
+    ['YXSOLVE 0x400', null],
+    ['YXSOLVE 2000.5', null],
+    ['YXSOLVE 2000 3000', null],
+    ['YXSOLVE 2000,3000', null],
+    ['YXSOLVE two', null],
+    ['YXSOLVE 2000\nYXSOLVE 2000', null],
+    ['YXSOLVE 99999999999', null],
+  ];
+  for (const [message, line] of cases) {
+    const verdict = filterMessage(message, BOARD15);
+    if (line === null) {
+      assert.strictEqual(verdict.ok, false, `${JSON.stringify(message)} passed as ${JSON.stringify(verdict.lines)}`);
+      if (message.startsWith('YXSOLVE') && !message.includes('\n')) assert.match(verdict.reason, bounds, JSON.stringify(message));
+    } else {
+      assert.strictEqual(verdict.ok, true, `${JSON.stringify(message)}: ${verdict.reason}`);
+      assert.deepStrictEqual(verdict.lines, [line], JSON.stringify(message));
+    }
   }
 });
 

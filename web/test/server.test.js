@@ -4,7 +4,7 @@ const assert = require('node:assert');
 const path = require('path');
 const WebSocket = require('ws');
 const { createBoardServer } = require('../lib/board_server');
-const { CLOCK_MS, MAX_MESSAGE_BYTES, TURN_TIME_MS } = require('../lib/command_filter');
+const { CLOCK_MS, MAX_MESSAGE_BYTES, SOLVE_TIME_MS, TURN_TIME_MS } = require('../lib/command_filter');
 const { request, upgrade } = require('./http_requests');
 
 const FAKE_ENGINE = path.join(__dirname, 'fake_engine.js');
@@ -100,6 +100,7 @@ test('a turn time beyond what the page offers is refused with the bounds and nev
   const ready = await c.next((m) => m.type === 'ready');
   // The page takes its bounds from here.
   assert.deepStrictEqual(ready.turnTimeMs, TURN_TIME_MS);
+  assert.deepStrictEqual(ready.solveTimeMs, SOLVE_TIME_MS);
   assert.ok(TURN_TIME_MS.max <= 10 * 60 * 1000, `a move may take ${TURN_TIME_MS.max} ms`);
   const bounds = `INFO TIMEOUT_TURN ${TURN_TIME_MS.min}..${TURN_TIME_MS.max} ms`;
   const refused = [
