@@ -5,7 +5,7 @@ import { EngineLink } from './engine_link.js';
 import { blackChance, evShort, evText, evWords } from './evaluation.js';
 import {
   BLACK, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid, parseRecord,
-  parseReport, sideToMove, squareName, winningLine,
+  parseReport, parseSolve, sideToMove, squareName, winningLine,
 } from './game.js';
 import { GameClock, clockText } from './game_clock.js';
 import { GameTree } from './game_tree.js';
@@ -54,6 +54,8 @@ const ui = {
   reportBase: 0,       // stones on the board when the reported search began
   topMoves: new Map(), // multipv index -> report
   turnTimeMs: null,    // { min, max } the server passes for one move, analysis included
+  solveTimeMs: null,   // { min, max } the server passes for a forced-win search
+  solve: null,         // the forced-win answer for the position on the board: { text, line, side }
   review: null,        // { chances, mistakes, count } of the main line
   cursor: null,        // the keyboard's point on the board while it has the focus
   swap: null,          // a Swap2 opening under way: 'propose', 'choose' or 'add'
@@ -245,6 +247,7 @@ function boardFull() {
 function positionChanged() {
   game.moves = game.tree.path();
   game.forbidden = [];
+  ui.solve = null;
   findEnd();
   save();
 }
@@ -662,6 +665,7 @@ async function toggleAnalysis() {
   ui.reportBase = game.moves.length;
   ui.topMoves.clear();
   ui.report = null;
+  ui.solve = null;
   const longest = ui.turnTimeMs.max;
   setStatus(`Analysing for ${colourName(side)}… (Stop ends it; it ends by itself after ${longest / 60000} minutes)`);
   refresh();
@@ -672,6 +676,34 @@ async function toggleAnalysis() {
     ui.analysing = false;
     refresh();
   }
+}
+
+// A forced win for the side to move on the board, looked for within the
+// chosen time. The engine is idle here (the button waits for every search):
+// a YXSOLVE beside a search would only be refused.
+async function findForcedWin() {
+  if (game.over) return;
+  const side = sideToMove(game.moves);
+  const { min, max } = ui.solveTimeMs;
+  const ms = Math.min(Math.max(Math.round(Number($('solve-s').value) * 1000) || min, min), max);
+  const seconds = ms / 1000;
+  $('solve-s').value = String(seconds);
+  ui.solve = null;
+  setStatus(`Looking for a forced win for ${colourName(side)} (at most ${seconds} s)…`);
+  refresh();
+  await quietSync(game.moves, side);
+  const answer = await link.request(`YXSOLVE ${ms}`, 'solve');
+  const found = parseSolve(answer);
+  if (!found) throw new Error(`the engine answered "${answer}"`);
+  let text;
+  if (found.kind) {
+    text = `${colourName(side)} wins by ${found.kind}: ${pvText(found.line)}`;
+  } else {
+    const proven = found.noVct ? ' (no VCF and no VCT)' : found.noVcf ? ' (no VCF)' : '';
+    text = `No forced win found within ${seconds} s${proven}`;
+  }
+  ui.solve = { text, line: found.line, side };
+  setStatus(`${text}.`);
 }
 
 // ---- records ---------------------------------------------------------------
@@ -941,6 +973,7 @@ function refreshPanel() {
   const ahead = pvAhead();
   $('r-pv').textContent = ahead.length ? pvText(ahead) : '–';
   $('eval-words').textContent = r ? evWords(r.ev, side) : '–';
+  $('solve-result').textContent = ui.solve ? ui.solve.text : '';
   const chance = r ? blackChance(r.ev, side) : 0.5;
   $('eval-black').style.width = `${Math.round(chance * 100)}%`;
   $('eval-black').parentElement.title = r ? `Black ${Math.round(chance * 100)} %, White ${100 - Math.round(chance * 100)} %` : '';
@@ -966,8 +999,10 @@ function pvAhead() {
 }
 
 function refreshBoard() {
-  const ahead = pvAhead();
-  const showPv = $('show-pv').checked && ahead.length > 0;
+  // A forced win asked for is shown in place of the engine's line.
+  const solveLine = ui.solve && ui.solve.line.length > 0 ? ui.solve.line : null;
+  const ahead = solveLine ?? pvAhead();
+  const showPv = (solveLine !== null || $('show-pv').checked) && ahead.length > 0;
   const candidates = ui.analysing || ui.topMoves.size > 0
     ? [...ui.topMoves.entries()].map(([rank, t]) => ({ ...t.pv[0], rank, label: evShort(t.ev, colourOfMove(ui.reportBase)) }))
     : [];
@@ -995,6 +1030,7 @@ function refresh() {
   $('analyse').disabled = !ui.connected || ui.thinking || ui.reviewing || (!ui.analysing && game.over !== null);
   $('analyse').textContent = ui.analysing ? 'Stop' : 'Analyse';
   $('analyse').classList.toggle('active', ui.analysing);
+  $('solve').disabled = !idle || game.over !== null;
   for (const id of ['load', 'save', 'share']) $(id).disabled = !idle;
   $('swap-choice').hidden = ui.swap !== 'choose';
   for (const id of ['swap-black', 'swap-white', 'swap-add']) $(id).disabled = !idle;
@@ -1073,6 +1109,7 @@ function wire() {
   $('offer-draw').addEventListener('click', action(offerDraw));
   setInterval(tick, CLOCK_TICK_MS);
   $('analyse').addEventListener('click', () => (ui.analysing ? toggleAnalysis() : run(toggleAnalysis)));
+  $('solve').addEventListener('click', action(findForcedWin));
   $('load').addEventListener('click', action(() => loadText($('record').value)));
   $('copy').addEventListener('click', action(copyRecord));
   $('save').addEventListener('click', saveFile);
@@ -1134,6 +1171,9 @@ async function start() {
   try {
     const ready = await link.connect();
     ui.turnTimeMs = ready.turnTimeMs;
+    ui.solveTimeMs = ready.solveTimeMs;
+    $('solve-s').min = String(ui.solveTimeMs.min / 1000);
+    $('solve-s').max = String(ui.solveTimeMs.max / 1000);
     if (ready.engine) {
       const { hashMb, threads } = ready.engine;
       $('engine-info').textContent = `This page's engine: ${hashMb} MiB hash table, ${threads} ${threads === 1 ? 'thread' : 'threads'}.`;

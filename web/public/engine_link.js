@@ -63,7 +63,8 @@ export class EngineLink {
     const p = this.pending;
     if (!p) return;
     if ((p.expect === 'ok' && line === 'OK') || (p.expect === 'forbid' && line.startsWith('FORBID')) ||
-        (p.expect === 'move' && MOVE_LINE.test(line)) || (p.expect === 'swap' && SWAP_LINE.test(line))) {
+        (p.expect === 'move' && MOVE_LINE.test(line)) || (p.expect === 'swap' && SWAP_LINE.test(line)) ||
+        (p.expect === 'solve' && line.startsWith('SOLVE '))) {
       this.pending = null;
       if (p.expect === 'move') {
         const m = MOVE_LINE.exec(line);
@@ -82,7 +83,7 @@ export class EngineLink {
   }
 
   // Sends `text` after the requests before it are answered. expect: 'ok',
-  // 'forbid', 'move', 'swap' or 'none'. `stopAtOnce` follows the command with YXSTOP.
+  // 'forbid', 'move', 'swap', 'solve' or 'none'. `stopAtOnce` follows the command with YXSTOP.
   request(text, expect, { stopAtOnce = false } = {}) {
     const run = () => new Promise((resolve, reject) => {
       if (!this.socket || this.socket.readyState !== WebSocket.OPEN) {

@@ -88,6 +88,26 @@ export function parseForbid(line) {
   return squares;
 }
 
+// The answer to YXSOLVE: { kind: 'VCF' or 'VCT', line } for a win, else
+// { kind: null, line: [], noVcf, noVct } (what the solver proved); null when
+// the line is not one of these.
+const SOLVE_WIN = /^SOLVE (VCF|VCT)((?: \d+,\d+)+)$/;
+const SOLVE_NONE = /^SOLVE none found( \(no VCF(, no VCT)?\))?$/;
+
+export function parseSolve(text) {
+  const win = SOLVE_WIN.exec(text);
+  if (win) {
+    const line = win[2].trim().split(' ').map((pair) => {
+      const [x, y] = pair.split(',').map(Number);
+      return { x, y };
+    });
+    return { kind: win[1], line, noVcf: false, noVct: false };
+  }
+  const none = SOLVE_NONE.exec(text);
+  if (!none) return null;
+  return { kind: null, line: [], noVcf: none[1] !== undefined, noVct: none[2] !== undefined };
+}
+
 // A search report "MESSAGE depth 12-16 [multipv 2] ev 23 n 64k n/ms 221 tm 290 pv g9 f7".
 // The engine's board-GUI move names give the row y as a letter and the column
 // as width - x.
