@@ -94,7 +94,8 @@ bool readNetworkWeights(const uint8_t* data, size_t size, NetworkWeights& into, 
         return false;
     }
     if (features != NETWORK_FEATURES || hidden != NETWORK_HIDDEN || cells != NETWORK_CELLS || qr != NETWORK_QR ||
-        downshift != NETWORK_POOL_DOWNSHIFT || qw != NETWORK_QW || qo != NETWORK_QO || poolShift != NETWORK_POOL_SHIFT || rows != networkRowCount()) {
+        downshift != NETWORK_POOL_DOWNSHIFT || qw != NETWORK_QW || qo != NETWORK_QO ||
+        poolShift != NETWORK_POOL_SHIFT || rows != networkRowCount()) {
         error = "a network of another shape";
         return false;
     }

@@ -742,16 +742,21 @@ async function loadText(text) {
   await settle(true);
 }
 
+// Puts `text` on the clipboard, or says where it is when the browser refuses.
+async function toClipboard(text, copied, refused) {
+  try {
+    await navigator.clipboard.writeText(text);
+    setStatus(copied);
+  } catch {
+    setStatus(refused);
+  }
+}
+
 async function copyRecord() {
   const text = currentRecord();
   $('record').value = text;
   $('record').select();
-  try {
-    await navigator.clipboard.writeText(text);
-    setStatus('Record copied.');
-  } catch {
-    setStatus('Record selected: copy it with Ctrl+C.');
-  }
+  await toClipboard(text, 'Record copied.', 'Record selected: copy it with Ctrl+C.');
 }
 
 function saveFile() {
@@ -780,12 +785,7 @@ async function shareLink() {
   const url = `${location.origin}${location.pathname}#${recordText(game.moves, game.width, game.height)}`;
   history.replaceState(null, '', url);
   $('record').value = url;
-  try {
-    await navigator.clipboard.writeText(url);
-    setStatus('Link to this position copied.');
-  } catch {
-    setStatus('Link to this position in the record box.');
-  }
+  await toClipboard(url, 'Link to this position copied.', 'Link to this position in the record box.');
 }
 
 function save() {
