@@ -3,6 +3,7 @@ import argparse
 import os
 import sys
 
+import movers
 import openings
 import stats
 from referee import RENJU, RULES
@@ -24,12 +25,20 @@ def board_size(text):
     return sizes
 
 
+def engine_command(text):
+    try:
+        return movers.command(text)
+    except ValueError as failure:
+        raise argparse.ArgumentTypeError(str(failure))
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(prog="tools/match", description=(
         "Plays engine A against engine B over the Gomocup protocol under Renju, freestyle or "
         "standard rules, each opening twice with colours exchanged, and reports A's result and Elo."))
-    p.add_argument("-a", "--engine-a", required=True, help="command line of engine A")
-    p.add_argument("-b", "--engine-b", required=True, help="command line of engine B")
+    p.add_argument("-a", "--engine-a", required=True, type=engine_command,
+                   help="command line of engine A, or mover:random / mover:greedy [--seed N] (built in)")
+    p.add_argument("-b", "--engine-b", required=True, type=engine_command, help="command line of engine B")
     p.add_argument("--name-a", default="A")
     p.add_argument("--name-b", default="B")
     p.add_argument("-n", "--games", type=int, default=None,
