@@ -94,6 +94,16 @@ class Scoring(GameTest):
                 result = self.play(prefix + black, prefix + white, rule=rule)
                 self.assertEqual((result.winner, result.reason, len(result.moves)), (winner, reason, moves))
 
+    def test_a_five_left_on_the_board_is_counted_by_the_rule(self):
+        # From its fifth move on, Black leaves f8 (a six, so a win only in freestyle) to
+        # build a five on the right edge; the last of its five moves there wins.
+        black = "2,7 3,7 6,7 7,7 4,7 14,14 14,13 14,12 14,11 14,10"
+        white = self.FAR_WHITE + " 0,12 0,14 14,0"
+        for rule, missed in ((RENJU, 0), (FREESTYLE, 4), (STANDARD, 0)):
+            with self.subTest(rule=rule.name):
+                result = self.play(black, white, rule=rule)
+                self.assertEqual((result.winner, result.missed_fives), (BLACK, {BLACK: missed, WHITE: 0}))
+
     def test_a_rectangular_board(self):
         # 10 x 6: Black's five runs along the long side, White's stones on the short one.
         result = self.play("0,5 1,5 2,5 3,5 4,5", "9,0 9,2 9,4 7,0", size=(10, 6))
