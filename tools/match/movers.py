@@ -90,8 +90,9 @@ def greedy_move(board, colour, rule, rng):
     candidates = [s for s in near_squares(board) if is_legal(board, *s, colour, rule)]
     if not candidates:
         return random_move(board, colour, rule, rng)
-    best = max(longest_run(board, x, y, colour) for x, y in candidates)
-    return rng.choice([(x, y) for x, y in candidates if longest_run(board, x, y, colour) == best])
+    runs = {s: longest_run(board, *s, colour) for s in candidates}
+    best = max(runs.values())
+    return rng.choice([s for s in candidates if runs[s] == best])
 
 
 MOVERS = {"random": random_move, "greedy": greedy_move}
