@@ -3,7 +3,8 @@
 its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "crash" exits,
 "hang" never answers, "garbage" answers nonsense, "rule:N:x,y" plays there only when
 the last INFO RULE was N (nonsense otherwise); past the script it plays the first
-empty square of its own board."""
+empty square of its own board. Like an engine that plays only Renju, it answers an
+INFO RULE other than 4 with an ERROR line (and still notes the value for rule:N)."""
 import sys
 import time
 
@@ -69,6 +70,8 @@ def main(script):
         elif command == "INFO":
             if rest.startswith("RULE "):
                 rule = rest.split()[1]
+                if rule != "4":
+                    print("ERROR only Renju is played here")
         else:
             print("UNKNOWN " + command)
         sys.stdout.flush()

@@ -104,6 +104,12 @@ class Scoring(GameTest):
                 result = self.play(black, white, rule=rule)
                 self.assertEqual((result.winner, result.missed_fives), (BLACK, {BLACK: missed, WHITE: 0}))
 
+    def test_an_engine_refusing_the_rule_still_plays(self):
+        # The fake engine answers INFO RULE 0 with an ERROR line, after START as well:
+        # that line is no answer to the settings' sync, nor a move.
+        result = self.play("7,7 7,8 7,9 7,10 7,11", self.FAR_WHITE, rule=FREESTYLE)
+        self.assertEqual((result.winner, result.reason, len(result.moves)), (BLACK, "five", 9))
+
     def test_a_rectangular_board(self):
         # 10 x 6: Black's five runs along the long side, White's stones on the short one.
         result = self.play("0,5 1,5 2,5 3,5 4,5", "9,0 9,2 9,4 7,0", size=(10, 6))
