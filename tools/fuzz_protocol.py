@@ -6,16 +6,22 @@ RECTSTART, BEGIN, TURN, PLAY, TAKEBACK, BOARD and YXBOARD blocks, YXNBEST,
 YXBLOCK, PONDER), INFO settings with odd values, malformed and random lines,
 commands and YXSTOP/END sent during searches, and checks:
 
-  * every move answer: on the board, on an empty square, and not forbidden to
-    the engine when it is the restricted side (checked against the engine's
-    own YXSHOWFORBID taken before the search, and against a small independent
-    Renju check);
+  * every move answer: on the board, on an empty square, and under Renju not
+    forbidden to the engine when it is the restricted side (checked against the
+    engine's own YXSHOWFORBID taken before the search, and against a small
+    independent Renju check);
+  * INFO RULE: 0 (freestyle), 1 (standard) and any value with bit 4 (Renju) are
+    taken, anything else answered with an ERROR line; outside Renju YXSHOWFORBID
+    lists no square;
   * no hang: every answer within its turn time plus a margin, every other
     command answered, END and closed input end the process within a margin;
   * no crash: exit status 0, no signal.
 
 The fuzzer keeps its own model of the board, mirroring how the engine reads
 the commands, so that it knows which squares are taken and who is restricted.
+A new rule may take effect at once or only with the next game: until the next
+START, RECTSTART or RESTART the model holds both the old and the new rule, and
+the checks that depend on the rule wait.
 
     tools/fuzz_protocol.py --binary build/vostrel --lines 20000 --seed 1
     tools/fuzz_protocol.py --binary build/vostrel --seconds 600 --seed 7 --verbose
@@ -52,6 +58,19 @@ BLANKS = " \t\v\r\n"
 INT64_MAX = (1 << 63) - 1
 INT64_MIN = -(1 << 63)
 DIRECTIONS = [(1, 0), (0, 1), (1, 1), (1, -1)]
+RENJU, FREESTYLE, STANDARD = "renju", "freestyle", "standard"
+ALL_RULES = frozenset((RENJU, FREESTYLE, STANDARD))
+RENJU_RULE_BIT = 4
+RULE_VALUES = [0, 0, 1, 1, 4, 4, 2, 3, 5, 8, 9, 12, 16]  # the played ones more often
+
+
+def rule_of_value(value, renju_only=False):
+    """The rule an INFO RULE value asks for, None for one the engine must refuse."""
+    if value & RENJU_RULE_BIT:
+        return RENJU
+    if renju_only:
+        return None
+    return {0: FREESTYLE, 1: STANDARD}.get(value)
 
 
 # ---------------------------------------------------------------- text parsing
@@ -261,6 +280,8 @@ class Model:
         self.stones = {}       # (x, y) -> 1 own, 2 opponent
         self.history = []      # (x, y) in the order placed
         self.restricted = 1
+        self.rules = {RENJU}   # the rules that may be in force: more than one just after INFO RULE
+        self.next_rule = RENJU  # the one the next game is played under (None: not known)
         self.certain = True    # false after a command whose effect is not modelled
         self.yx_mode = False
         self.turn_ms = 0
@@ -272,6 +293,19 @@ class Model:
         self.stones, self.history = {}, []
         self.restricted = 1
         self.certain = True
+        self.new_game()
+
+    def new_game(self):
+        self.rules = {self.next_rule} if self.next_rule else set(ALL_RULES)
+
+    def take_rule(self, rule):
+        """INFO RULE taken: rule (None: not known) for the next game, maybe this one."""
+        self.next_rule = rule
+        self.rules |= {rule} if rule else ALL_RULES
+
+    def renju(self):
+        """Renju is in force for certain: forbidden squares are checked."""
+        return self.rules == {RENJU}
 
     def on_board(self, x, y):
         return 0 <= x < self.width and 0 <= y < self.height
@@ -407,7 +441,7 @@ class Fuzzer:
         if refused:
             self.fault("model-disagreement", f"the engine refused {x},{y}, an empty square by the model")
             return
-        if m.restricted == 1 and not m.has_five():
+        if m.restricted == 1 and m.renju() and not m.has_five():
             own = Renju(m.width, m.height, m.stones, 1).forbidden(x, y)
             if forbid is not None and (x, y) in forbid:
                 self.fault("forbidden", f"answer {x},{y} is in the engine's own FORBID list")
@@ -420,7 +454,8 @@ class Fuzzer:
     def forbid_after_answer(self, x, y):
         """The engine's FORBID squares of the position it answered in: the answer is
         taken back, the list asked for, and the answer played again."""
-        if not self.model.certain or self.model.restricted != 1 or self.rng.random() < 0.2:
+        if not self.model.certain or self.model.restricted != 1 or not self.model.renju() or \
+                self.rng.random() < 0.2:
             return None
         self.send(f"TAKEBACK {x},{y}")
         squares = self.fetch_forbid()
@@ -445,7 +480,9 @@ class Fuzzer:
                     squares.add((int(body[i:i + 2]), int(body[i + 2:i + 4])))
                 # The engine's list against the independent check, for the same board.
                 m = self.model
-                if m.has_five():
+                if RENJU not in m.rules and squares:
+                    self.fault("forbid-outside-renju", f"{line} under {'/'.join(sorted(m.rules))}")
+                if not m.renju() or m.has_five():
                     return squares
                 rj = Renju(m.width, m.height, m.stones, m.restricted)
                 sample = list(squares) + [m.near_empty(self.rng) for _ in range(3)]
@@ -522,7 +559,7 @@ class Fuzzer:
             match = MOVE_LINE.match(line)
             if match:
                 x, y = int(match.group(1)), int(match.group(2))
-                if m.certain and m.on_board(x, y) and (x, y) not in m.stones and m.restricted == 1:
+                if m.certain and m.on_board(x, y) and (x, y) not in m.stones and m.restricted == 1 and m.renju():
                     forbid = self.forbid_after_answer(x, y)
                 self.check_answer(x, y, forbid, before)
                 m.put(x, y, 1)
@@ -604,7 +641,7 @@ class Fuzzer:
         if r < 0.74:
             return f"INFO PONDERING {self.rng.choice([0, 1])}"
         if r < 0.8:
-            return f"INFO RULE {self.rng.choice([0, 1, 2, 4, 5, 8, 12])}"
+            return f"INFO RULE {self.rng.choice(RULE_VALUES)}"
         if r < 0.86:
             return f"INFO TIME_INCREMENT {self.rng.choice([0, 100, -100])}"
         key = self.rng.choice(["TIMEOUT_MATCH", "GAME_TYPE", "FOLDER", "MATCH_MODE", "SHOW_DETAIL",
@@ -691,6 +728,7 @@ class Fuzzer:
                 m.new_board(sizes[0], sizes[1])
         elif name == "RESTART":
             m.stones, m.history = {}, []
+            m.new_game()
         elif name == "BEGIN":
             m.restricted = 1
             search = True
@@ -719,6 +757,8 @@ class Fuzzer:
             consumed = len(block or [])
         elif name == "YXNBEST":
             search = True
+        elif name == "INFO" and args.startswith("RULE"):
+            return self.info_rule(line, args)
         elif name == "INFO":
             for key in ("TIMEOUT_MATCH", "TIMEOUT_TURN", "TIME_LEFT"):
                 if args.startswith(key):
@@ -745,6 +785,24 @@ class Fuzzer:
             return self.await_answer(line, forbid, interject=interject)
         return self.sync(line) is not None
 
+    def info_rule(self, line, args):
+        """INFO RULE: a played rule is taken quietly, any other value refused with an
+        ERROR line and the rule kept. The model follows what the engine did."""
+        lines = self.sync(line)
+        if lines is None:
+            return False
+        numbers = split_numbers(args[len("RULE"):].strip(BLANKS), ",")
+        if not numbers:
+            return True  # no value: not a setting at all
+        expected = rule_of_value(numbers[0], self.args.renju_only)
+        refused = any(reply.startswith("ERROR") for reply in lines)
+        if refused != (expected is None):
+            self.fault("rule", f"{line}: {'refused' if refused else 'taken'}, expected "
+                       f"{'refused' if expected is None else expected}")
+        if not refused:
+            self.model.take_rule(expected)
+        return True
+
     # -------------------------------------------------------------- sessions
     def run_session(self, session_lines):
         self.stats["sessions"] += 1
@@ -753,7 +811,11 @@ class Fuzzer:
         self.engine = Engine(self.args.binary, self.workdir)
         start_lines = self.stats["lines"]
         try:
-            alive = self.command(self.rng.choice(["START 15", "START 20", f"START {self.rng.randint(5, 20)}",
+            alive = True
+            if self.rng.random() < 0.6:
+                # A whole session under one rule from its first game.
+                alive = self.command(f"INFO RULE {self.rng.choice([0, 1, 4])}")
+            alive = alive and self.command(self.rng.choice(["START 15", "START 20", f"START {self.rng.randint(5, 20)}",
                                                   f"RECTSTART {self.rng.randint(5, 20)},{self.rng.randint(5, 20)}"]))
             alive = alive and self.command(f"INFO TIMEOUT_TURN {self.rng.choice([0, 20, 50, 100, 200])}")
             while alive and self.stats["lines"] - start_lines < session_lines:
@@ -851,6 +913,8 @@ def main():
     parser.add_argument("--stop-rate", type=float, default=0.15, help="share of searches sent a YXSTOP")
     parser.add_argument("--end-rate", type=float, default=0.03, help="share of searches sent END or closed input")
     parser.add_argument("--no-swap", dest="swap", action="store_false", help="send no SWAP2BOARD")
+    parser.add_argument("--renju-only", action="store_true",
+                        help="the engine plays only Renju: INFO RULE 0 and 1 are refused too")
     parser.add_argument("--json", help="write the figures and faults here")
     parser.add_argument("--verbose", action="store_true")
     args = parser.parse_args()

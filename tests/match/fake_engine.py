@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """A scripted engine for the match runner's tests. Each argument is what it does on
 its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "crash" exits,
-"hang" never answers, "garbage" answers nonsense; past the script it plays the first
-empty square of its own board."""
+"hang" never answers, "garbage" answers nonsense, "rule:N:x,y" plays there only when
+the last INFO RULE was N (nonsense otherwise); past the script it plays the first
+empty square of its own board. Like an engine that plays only Renju, it answers an
+INFO RULE other than 4 with an ERROR line (and still notes the value for rule:N)."""
 import sys
 import time
 
@@ -11,6 +13,7 @@ def main(script):
     width = height = 15
     taken = set()
     turn = 0
+    rule = None
 
     def answer():
         nonlocal turn
@@ -20,6 +23,10 @@ def main(script):
             sys.exit(3)
         if action == "hang":
             time.sleep(3600)
+        if action.startswith("rule:"):
+            _, wanted, action = action.split(":", 2)
+            if wanted != rule:
+                return "I play another game"
         if action == "garbage":
             return "I resign"
         if action.startswith("sleep:"):
@@ -60,7 +67,12 @@ def main(script):
             print('name="fake", version="1"')
         elif command == "END":
             return
-        elif command != "INFO":
+        elif command == "INFO":
+            if rest.startswith("RULE "):
+                rule = rest.split()[1]
+                if rule != "4":
+                    print("ERROR only Renju is played here")
+        else:
             print("UNKNOWN " + command)
         sys.stdout.flush()
 

@@ -13,7 +13,7 @@ from match_path import FAKE_ENGINE, MATCH_DIR
 import notation
 from engine import EngineProcess
 from game import EngineLimits, new_game, play_game
-from referee import BLACK, WHITE
+from referee import BLACK, FREESTYLE, RENJU, STANDARD, WHITE
 from runner import Match, MatchConfig
 
 
@@ -31,15 +31,16 @@ class GameTest(unittest.TestCase):
             engine.kill()
         self.workdir.cleanup()
 
-    def play(self, black, white, opening="", turn_ms=2000, tolerance_ms=1000, size=(15, 15)):
+    def play(self, black, white, opening="", turn_ms=2000, tolerance_ms=1000, size=(15, 15), rule=RENJU):
         engines = {}
         limits = EngineLimits(turn_ms, tolerance_ms=tolerance_ms)
         for colour, script in ((BLACK, black), (WHITE, white)):
             engine = EngineProcess(fake_command(*script.split()), self.workdir.name, "fake")
             self.engines.append(engine)
-            new_game(engine, size[0], size[1], limits, 10.0)
+            new_game(engine, size[0], size[1], limits, 10.0, rule)
             engines[colour] = engine
-        return play_game(engines, size[0], size[1], notation.parse_moves(opening), {BLACK: limits, WHITE: limits})
+        return play_game(engines, size[0], size[1], notation.parse_moves(opening), {BLACK: limits, WHITE: limits},
+                         rule=rule)
 
 
 class Scoring(GameTest):
@@ -64,6 +65,50 @@ class Scoring(GameTest):
             with self.subTest(what=what):
                 result = self.play(black, white, opening)
                 self.assertEqual((result.winner, result.reason), (winner, reason))
+
+    def test_each_rule_is_sent_and_refereed(self):
+        # Each engine's first move checks that it was told the rule (see fake_engine.py).
+        far_white = self.FAR_WHITE + " 0,12 0,14 14,0 14,2 14,4"
+        six_then_five = "2,7 3,7 4,7 6,7 7,7 5,7 2,10 3,10 4,10 5,10 6,10"
+        far_black = "14,14 14,12 14,10 14,8 14,6 14,4 12,14 10,14 8,14 6,14 4,14"
+        black_double_three_then_five = "5,7 6,7 7,5 7,6 7,7 8,7 9,7"
+        black_double_four_then_five = "4,7 5,7 6,7 7,4 7,5 7,6 7,7 8,7"
+        # (rule, black's script, white's script, winner, reason, moves played, what it shows)
+        cases = [
+            (RENJU, six_then_five, far_white, WHITE, "overline", 11, "Black's six loses"),
+            (FREESTYLE, six_then_five, far_white, BLACK, "five", 11, "Black's six wins"),
+            (STANDARD, six_then_five, far_white, BLACK, "five", 21, "Black's six is a move"),
+            (RENJU, far_black, six_then_five, WHITE, "five", 12, "White's six wins"),
+            (FREESTYLE, far_black, six_then_five, WHITE, "five", 12, "White's six wins"),
+            (STANDARD, far_black, six_then_five, WHITE, "five", 22, "White's six is a move"),
+            (RENJU, black_double_three_then_five, far_white, WHITE, "double-three", 9, "Black's double three loses"),
+            (FREESTYLE, black_double_three_then_five, far_white, BLACK, "five", 13, "Black's double three is a move"),
+            (STANDARD, black_double_three_then_five, far_white, BLACK, "five", 13, "Black's double three is a move"),
+            (RENJU, black_double_four_then_five, far_white, WHITE, "double-four", 13, "Black's double four loses"),
+            (FREESTYLE, black_double_four_then_five, far_white, BLACK, "five", 15, "Black's double four wins"),
+            (STANDARD, black_double_four_then_five, far_white, BLACK, "five", 15, "Black's double four wins"),
+        ]
+        for rule, black, white, winner, reason, moves, what in cases:
+            with self.subTest(rule=rule.name, what=what):
+                prefix = "rule:%d:" % rule.value
+                result = self.play(prefix + black, prefix + white, rule=rule)
+                self.assertEqual((result.winner, result.reason, len(result.moves)), (winner, reason, moves))
+
+    def test_a_five_left_on_the_board_is_counted_by_the_rule(self):
+        # From its fifth move on, Black leaves f8 (a six, so a win only in freestyle) to
+        # build a five on the right edge; the last of its five moves there wins.
+        black = "2,7 3,7 6,7 7,7 4,7 14,14 14,13 14,12 14,11 14,10"
+        white = self.FAR_WHITE + " 0,12 0,14 14,0"
+        for rule, missed in ((RENJU, 0), (FREESTYLE, 4), (STANDARD, 0)):
+            with self.subTest(rule=rule.name):
+                result = self.play(black, white, rule=rule)
+                self.assertEqual((result.winner, result.missed_fives), (BLACK, {BLACK: missed, WHITE: 0}))
+
+    def test_an_engine_refusing_the_rule_still_plays(self):
+        # The fake engine answers INFO RULE 0 with an ERROR line, after START as well:
+        # that line is no answer to the settings' sync, nor a move.
+        result = self.play("7,7 7,8 7,9 7,10 7,11", self.FAR_WHITE, rule=FREESTYLE)
+        self.assertEqual((result.winner, result.reason, len(result.moves)), (BLACK, "five", 9))
 
     def test_a_rectangular_board(self):
         # 10 x 6: Black's five runs along the long side, White's stones on the short one.

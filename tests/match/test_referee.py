@@ -2,8 +2,8 @@ import unittest
 
 import match_path  # noqa: F401
 import notation
-from referee import (BLACK, WHITE, DOUBLE_FOUR, DOUBLE_THREE, FIVE, NOTHING, OVERLINE,
-                     Board, judge)
+from referee import (BLACK, WHITE, DOUBLE_FOUR, DOUBLE_THREE, FIVE, NOTHING, OVERLINE, FREESTYLE, RENJU,
+                     STANDARD, Board, judge, rule_of_value, winning_squares)
 
 
 def position(black="", white="", width=15, height=15):
@@ -14,13 +14,13 @@ def position(black="", white="", width=15, height=15):
     return board
 
 
-def judged(case):
+def judged(case, rule=RENJU):
     black, white, move, colour = case[:4]
     size = case[4] if len(case) > 4 else (15, 15)
     board = position(black, white, *size)
     (x, y), = notation.parse_moves(move)
     before = [row[:] for row in board.cells]
-    outcome = judge(board, x, y, colour)
+    outcome = judge(board, x, y, colour, rule)
     assert board.cells == before, "judging a move must leave the board as it was"
     return outcome
 
@@ -119,6 +119,54 @@ class RectangularBoard(unittest.TestCase):
         self.assertTrue(board.on_board(9, 5))
         self.assertFalse(board.on_board(10, 5))
         self.assertFalse(board.on_board(9, 6))
+
+
+class EachRule(unittest.TestCase):
+    # (black stones, white stones, move, colour, Renju, freestyle, standard, what it shows)
+    CASES = [
+        ("d8 e8 f8 g8", "", "h8", BLACK, FIVE, FIVE, FIVE, "Black's exact five"),
+        ("", "d8 e8 f8 g8", "h8", WHITE, FIVE, FIVE, FIVE, "White's exact five"),
+        ("d8 e8 f8 h8 i8", "", "g8", BLACK, OVERLINE, FIVE, NOTHING, "Black's six"),
+        ("", "d8 e8 f8 h8 i8", "g8", WHITE, FIVE, FIVE, NOTHING, "White's six"),
+        ("c8 d8 e8 f8 h8 i8 j8", "", "g8", BLACK, OVERLINE, FIVE, NOTHING, "Black's seven"),
+        ("", "c8 d8 e8 f8 h8 i8 j8", "g8", WHITE, FIVE, FIVE, NOTHING, "White's seven"),
+        ("d8 e8 f8 g8 h2 h3 h4 h5 h6 h7", "i8 h9", "h8", BLACK, FIVE, FIVE, FIVE,
+         "a five and an overline through the same stone: the five wins"),
+        ("e8 f8 g8 h5 h6 h7", "d8 h4", "h8", BLACK, DOUBLE_FOUR, NOTHING, NOTHING, "Black's double four"),
+        ("d8 f8 g8 j8", "", "h8", BLACK, DOUBLE_FOUR, NOTHING, NOTHING, "Black's two fours in one line"),
+        ("e8 f8 g8 h6 h7", "d8", "h8", BLACK, NOTHING, NOTHING, NOTHING, "Black's four-three"),
+        ("f8 g8 h6 h7", "", "h8", BLACK, DOUBLE_THREE, NOTHING, NOTHING, "Black's double three"),
+        ("", "e8 f8 g8 h5 h6 h7", "h8", WHITE, NOTHING, NOTHING, NOTHING, "White's double four"),
+        ("d8 e8 f8 g8", "", "h8", WHITE, NOTHING, NOTHING, NOTHING, "Black's stones make nothing for White"),
+    ]
+    RULES = (RENJU, FREESTYLE, STANDARD)
+
+    def test_each_move_under_each_rule(self):
+        for black, white, move, colour, *expected, what in self.CASES:
+            for rule, outcome in zip(self.RULES, expected):
+                with self.subTest(what=what, rule=rule.name):
+                    self.assertEqual(judged((black, white, move, colour), rule), outcome)
+
+    def test_winning_squares_follow_the_overline_rule(self):
+        # Four in a row with a gap and one more stone beyond it: c8 makes five, h8 six.
+        stones = "d8 e8 f8 g8 i8"
+        expected = {  # rule: (Black's squares, White's squares)
+            RENJU: ("c8", "c8 h8"),
+            FREESTYLE: ("c8 h8", "c8 h8"),
+            STANDARD: ("c8", "c8"),
+        }
+        for rule, (black_squares, white_squares) in expected.items():
+            for colour, squares, board in ((BLACK, black_squares, position(black=stones)),
+                                           (WHITE, white_squares, position(white=stones))):
+                with self.subTest(rule=rule.name, colour=colour):
+                    self.assertEqual(winning_squares(board, colour, rule),
+                                     set(notation.parse_moves(squares.replace(" ", ""))))
+
+    def test_info_rule_values(self):
+        cases = [(0, FREESTYLE), (1, STANDARD), (4, RENJU), (5, RENJU), (12, RENJU), (2, None), (3, None), (8, None)]
+        for value, rule in cases:
+            with self.subTest(value=value):
+                self.assertIs(rule_of_value(value), rule)
 
 
 if __name__ == "__main__":

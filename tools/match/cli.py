@@ -3,8 +3,10 @@ import argparse
 import os
 import sys
 
+import movers
 import openings
 import stats
+from referee import RENJU, RULES
 from game import EngineLimits
 from results import summary
 from runner import Match, MatchConfig
@@ -23,16 +25,27 @@ def board_size(text):
     return sizes
 
 
+def engine_command(text):
+    try:
+        return movers.command(text)
+    except ValueError as failure:
+        raise argparse.ArgumentTypeError(str(failure))
+
+
 def parse_args(argv):
     p = argparse.ArgumentParser(prog="tools/match", description=(
-        "Plays engine A against engine B over the Gomocup protocol under Renju rules, "
-        "each opening twice with colours exchanged, and reports A's result and Elo."))
-    p.add_argument("-a", "--engine-a", required=True, help="command line of engine A")
-    p.add_argument("-b", "--engine-b", required=True, help="command line of engine B")
+        "Plays engine A against engine B over the Gomocup protocol under Renju, freestyle or "
+        "standard rules, each opening twice with colours exchanged, and reports A's result and Elo."))
+    p.add_argument("-a", "--engine-a", required=True, type=engine_command,
+                   help="command line of engine A, or mover:random / mover:greedy [--seed N] (built in)")
+    p.add_argument("-b", "--engine-b", required=True, type=engine_command, help="command line of engine B")
     p.add_argument("--name-a", default="A")
     p.add_argument("--name-b", default="B")
     p.add_argument("-n", "--games", type=int, default=None,
                    help="games to play (default: every opening twice)")
+    p.add_argument("--rule", choices=sorted(RULES), default=RENJU.name,
+                   help="renju (default), freestyle (five or more wins, nothing forbidden) or standard "
+                        "(exactly five wins, nothing forbidden); sent to both engines as INFO RULE")
     p.add_argument("--board", type=board_size, default=[15, 15], help="N or WxH (default 15)")
     p.add_argument("--turn-ms", type=int, default=1000, help="time per move, 0 for none (default 1000)")
     p.add_argument("--game-ms", type=int, default=0, help="game clock per side, 0 for none")
@@ -77,6 +90,7 @@ def engine_limits(args, side):
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     width, height = args.board
+    rule = RULES[args.rule]
     try:
         if args.no_openings:
             opening_list = []
@@ -84,7 +98,7 @@ def main(argv=None):
             count = (args.games + 1) // 2 if args.games else 50
             opening_list = openings.random_openings(count, args.random_openings, width, height, args.seed)
         else:
-            opening_list = openings.load_openings(args.openings, width, height)
+            opening_list = openings.load_openings(args.openings, width, height, rule)
     except (OSError, ValueError) as failure:
         print("match: %s" % failure, file=sys.stderr)
         return 2
@@ -96,7 +110,7 @@ def main(argv=None):
     config = MatchConfig(args.engine_a, args.engine_b, args.name_a, args.name_b, width, height, games,
                          opening_list, limits[0], limits[1], args.concurrency, args.max_moves,
                          os.path.abspath(args.games_file) if args.games_file else None, sprt,
-                         args.start_timeout_s, args.quiet)
+                         args.start_timeout_s, args.quiet, rule)
     match = Match(config)
     played_all = match.run()
     print(summary(config, match.tally, played_all), flush=True)

@@ -12,6 +12,8 @@ EOF_LINE = None  # what the reader thread queues when the engine's output ends
 
 # Lines an engine may print that answer nothing.
 CHATTER = ("MESSAGE", "DEBUG", "ERROR", "UNKNOWN", "OK", "SUGGEST")
+# Lines that may come before the answer to ABOUT.
+SETTING_REPLIES = ("MESSAGE", "DEBUG", "ERROR", "OK")
 
 
 class EngineDied(Exception):
@@ -100,9 +102,10 @@ class EngineProcess:
 
     def sync(self, deadline):
         """Waits until the engine has handled everything sent so far: ABOUT gets one
-        line back (its description, or UNKNOWN from an engine without it)."""
+        line back (its description, or UNKNOWN from an engine without it). An ERROR
+        or OK line answers a setting sent before it (a rule the engine does not play)."""
         self.send("ABOUT")
-        while self.read_line(deadline).lstrip().upper().startswith(("MESSAGE", "DEBUG")):
+        while self.read_line(deadline).lstrip().upper().startswith(SETTING_REPLIES):
             pass
 
     def drain(self):

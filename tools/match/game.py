@@ -4,7 +4,7 @@ import time
 
 import notation
 from engine import EngineDied, EngineTimeout
-from referee import BLACK, WHITE, FIVE, FORBIDDEN, Board, judge
+from referee import BLACK, WHITE, FIVE, FORBIDDEN, RENJU, Board, judge, winning_squares
 
 MOVE_ANSWER = re.compile(r"^\s*(-?\d+)\s*,\s*(-?\d+)\s*$")
 UNLIMITED_MS = 2147483647  # the manager's "no game clock": more than any game lasts
@@ -22,12 +22,14 @@ class EngineLimits:
 
 
 class GameResult:
-    def __init__(self, moves, winner, reason, times=None, loser_fault=False):
+    def __init__(self, moves, winner, reason, times=None, loser_fault=False, missed_fives=None):
         self.moves = moves          # every stone, the opening's included
         self.winner = winner        # BLACK, WHITE or None for a draw
         self.reason = reason        # one word: five, a forbidden shape, time, crash, illegal:..., full, move-limit
         self.times = times or {BLACK: [], WHITE: []}  # answer times in ms, per side
         self.loser_fault = loser_fault  # the loser's engine misbehaved and must be restarted
+        # Per side, the moves played elsewhere while a five was there to be made.
+        self.missed_fives = missed_fives or {BLACK: 0, WHITE: 0}
 
     def score_text(self):
         return {BLACK: "1-0", WHITE: "0-1", None: "1/2-1/2"}[self.winner]
@@ -54,11 +56,15 @@ class Clock:
             self.left += self.limits.increment_ms - elapsed_ms
 
 
-def settings_lines(limits):
+def rule_line(rule):
+    return "INFO RULE %d" % rule.value
+
+
+def settings_lines(limits, rule=RENJU):
     lines = ["INFO TIMEOUT_TURN %d" % (limits.turn_ms if limits.turn_ms > 0 else UNLIMITED_MS),
              "INFO TIMEOUT_MATCH %d" % limits.game_ms,
              "INFO TIME_LEFT %d" % (limits.game_ms if limits.game_ms > 0 else UNLIMITED_MS),
-             "INFO RULE 4"]
+             rule_line(rule)]
     if limits.increment_ms:
         lines.append("INFO TIME_INCREMENT %d" % limits.increment_ms)
     if limits.memory_bytes:
@@ -66,14 +72,17 @@ def settings_lines(limits):
     return lines
 
 
-def new_game(engine, width, height, limits, start_timeout_s):
+def new_game(engine, width, height, limits, start_timeout_s, rule=RENJU):
     """The engine ready for a new game: running, START answered, settings sent."""
     engine.ensure_running()
     engine.drain()
+    # The rule goes before START too: an engine may take a new rule only with a new
+    # game, and a manager sends its settings after START.
+    engine.send(rule_line(rule))
     engine.send("START %d" % width if width == height else "RECTSTART %d,%d" % (width, height))
     deadline = time.monotonic() + start_timeout_s
     engine.read_ok(deadline)
-    engine.send(*settings_lines(limits))
+    engine.send(*settings_lines(limits, rule))
     # The settings may resize the engine's tables: that is set-up, not the first move's time.
     engine.sync(deadline)
 
@@ -90,10 +99,11 @@ def first_command(board_moves, colour):
     return lines
 
 
-def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=None):
+def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=None, rule=RENJU):
     """engines, limits: {BLACK: ..., WHITE: ...}, the processes (ready, see new_game) and
     their time controls.
-    max_moves: a draw once the board holds this many stones (0: only a full board)."""
+    max_moves: a draw once the board holds this many stones (0: only a full board).
+    rule: the referee's rule (see referee.Rule)."""
     board = Board(width, height)
     moves = list(opening_moves)
     for i, (x, y) in enumerate(moves):
@@ -103,9 +113,10 @@ def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=N
     colour = BLACK if len(moves) % 2 == 0 else WHITE
 
     times = {BLACK: [], WHITE: []}
+    missed_fives = {BLACK: 0, WHITE: 0}
 
     def finish(winner, reason, fault=False):
-        return GameResult(moves, winner, reason, times, fault)
+        return GameResult(moves, winner, reason, times, fault, missed_fives)
 
     while True:
         if board.is_full():
@@ -150,7 +161,9 @@ def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=N
             return finish(opponent, "illegal:off-board:%d,%d" % (x, y), fault=True)
         if not board.is_empty(x, y):
             return finish(opponent, "illegal:occupied:" + notation.format_move(x, y), fault=True)
-        outcome = judge(board, x, y, colour)
+        outcome = judge(board, x, y, colour, rule)
+        if outcome != FIVE and winning_squares(board, colour, rule):
+            missed_fives[colour] += 1
         board.put(x, y, colour)
         moves.append((x, y))
         if outcome == FIVE:

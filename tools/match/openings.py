@@ -4,7 +4,7 @@ import os
 import random
 
 import notation
-from referee import BLACK, WHITE, Board, judge, NOTHING
+from referee import BLACK, RENJU, WHITE, Board, judge, NOTHING
 
 STANDARD_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "openings.txt")
 CENTRE_15 = (7, 7)  # h8, where the file's openings are written
@@ -20,9 +20,9 @@ def centre(width, height):
     return width // 2, height // 2
 
 
-def load_openings(path, width, height):
+def load_openings(path, width, height, rule=RENJU):
     """Openings of a file (one per line: name and moves, '#' comments), moved from
-    the centre of 15 x 15 to the centre of this board."""
+    the centre of 15 x 15 to the centre of this board; each move quiet and legal under rule."""
     cx, cy = centre(width, height)
     openings = []
     with open(path) as f:
@@ -32,18 +32,18 @@ def load_openings(path, width, height):
                 continue
             name, text = (line[0], line[1]) if len(line) > 1 else ("opening%d" % (len(openings) + 1), line[0])
             moves = [(x - CENTRE_15[0] + cx, y - CENTRE_15[1] + cy) for x, y in notation.parse_moves(text)]
-            check_opening(name, moves, width, height)
+            check_opening(name, moves, width, height, rule)
             openings.append(Opening(name, moves))
     if not openings:
         raise ValueError("%s holds no openings" % path)
     return openings
 
 
-def check_opening(name, moves, width, height):
+def check_opening(name, moves, width, height, rule=RENJU):
     board = Board(width, height)
     for i, (x, y) in enumerate(moves):
         colour = BLACK if i % 2 == 0 else WHITE
-        if not board.is_empty(x, y) or judge(board, x, y, colour) != NOTHING:
+        if not board.is_empty(x, y) or judge(board, x, y, colour, rule) != NOTHING:
             raise ValueError("opening %s: move %d is not a quiet legal move on %dx%d" % (name, i + 1, width, height))
         board.put(x, y, colour)
 

@@ -29,9 +29,10 @@ class GameRecord:
             return "%d/%d/%d" % (len(t), sum(t), max(t) if t else 0)
 
         return ("game=%d opening=%s black=%s white=%s result=%s reason=%s moves=%s "
-                "time_black=%s time_white=%s" % (
+                "time_black=%s time_white=%s rule=%s missed_fives=%d/%d" % (
                     self.number, self.opening_name, black, white, r.score_text(), r.reason,
-                    notation.format_moves(r.moves), times(BLACK), times(WHITE)))
+                    notation.format_moves(r.moves), times(BLACK), times(WHITE), config.rule.name,
+                    r.missed_fives[BLACK], r.missed_fives[WHITE]))
 
 
 class Tally:
@@ -60,6 +61,14 @@ class Tally:
                 counts[stats.pair_index(record.score_a, self.records[number + 1].score_a)] += 1
         return counts
 
+    def missed_fives(self):
+        """Moves played elsewhere while a five was there to be made, per engine name side."""
+        missed = {"A": 0, "B": 0}
+        for record in self.records.values():
+            for colour, count in record.result.missed_fives.items():
+                missed["A" if colour == record.a_colour else "B"] += count
+        return missed
+
     def faults(self):
         """Games lost by misbehaviour (time, crash, illegal), per engine name side."""
         lost = {"A": {}, "B": {}}
@@ -85,7 +94,8 @@ def summary(config, tally, played_all):
     with tally.lock:
         wins, losses, draws = tally.counts()
         n = wins + losses + draws
-        lines = ["%s vs %s: %d games%s" % (config.name_a, config.name_b, n, "" if played_all else " (stopped early)"),
+        lines = ["%s vs %s: %d games%s, %s rules" % (config.name_a, config.name_b, n,
+                                                    "" if played_all else " (stopped early)", config.rule.name),
                  "time per side: %s %s, %s %s" % (config.name_a, describe_limits(config.limits_a),
                                                   config.name_b, describe_limits(config.limits_b)),
                  "%s: %d wins, %d losses, %d draws" % (config.name_a, wins, losses, draws)]
@@ -111,6 +121,9 @@ def summary(config, tally, played_all):
             if answer_times:
                 lines.append("%s answer times: %d moves, median %d ms, max %d ms" % (
                     name, len(answer_times), answer_times[len(answer_times) // 2], answer_times[-1]))
+        missed = tally.missed_fives()
+        if any(missed.values()):
+            lines.append("missed fives: %s %d, %s %d" % (config.name_a, missed["A"], config.name_b, missed["B"]))
         faults = tally.faults()
         for side, name in (("A", config.name_a), ("B", config.name_b)):
             if faults[side]:

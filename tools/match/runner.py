@@ -9,14 +9,14 @@ import threading
 
 from engine import EngineDied, EngineProcess, EngineTimeout
 from game import GameResult, new_game, play_game
-from referee import BLACK, WHITE
+from referee import BLACK, RENJU, WHITE
 from results import GameRecord, Tally, progress_line
 
 
 class MatchConfig:
     def __init__(self, command_a, command_b, name_a="A", name_b="B", width=15, height=15,
                  games=52, openings=(), limits_a=None, limits_b=None, concurrency=1, max_moves=0, games_file=None,
-                 sprt=None, start_timeout_s=10.0, quiet=False):
+                 sprt=None, start_timeout_s=10.0, quiet=False, rule=RENJU):
         self.command_a, self.command_b = command_a, command_b
         self.name_a, self.name_b = name_a, name_b
         self.width, self.height = width, height
@@ -29,6 +29,7 @@ class MatchConfig:
         self.sprt = sprt                # stats.Sprt or None
         self.start_timeout_s = start_timeout_s
         self.quiet = quiet
+        self.rule = rule                # referee.Rule: sent to both engines and refereed
 
 
 def schedule(config, number):
@@ -98,7 +99,7 @@ class Match:
         c = self.config
         for colour in (BLACK, WHITE):
             try:
-                new_game(engines[colour], c.width, c.height, limits[colour], c.start_timeout_s)
+                new_game(engines[colour], c.width, c.height, limits[colour], c.start_timeout_s, c.rule)
             except (EngineDied, EngineTimeout, OSError) as failure:
                 # An engine that cannot start a game loses it; it is started afresh next time.
                 if self.stop.is_set():
@@ -108,7 +109,7 @@ class Match:
                 return GameResult(list(opening.moves) if opening else [],
                                   WHITE if colour == BLACK else BLACK, "no-start", loser_fault=True)
         result = play_game(engines, c.width, c.height, opening.moves if opening else [], limits,
-                           c.max_moves, self.stop)
+                           c.max_moves, self.stop, c.rule)
         if result is None or self.stop.is_set():
             return None
         if result.loser_fault:
