@@ -25,7 +25,7 @@ uint64_t runBenchmark(uint64_t multiPV) {
     for (int i = 1; i <= BENCH_POSITION_COUNT; ++i) {
         const Diagram diagram = parseDiagram(benchPositionDiagram(i));
         setUp->create(diagram.size, diagram.size);
-        setUp->setRestrictedSide(OWN);
+        setUp->setBlackSide(OWN);
         for (Move stone : diagram.stones) setUp->doMove(stone);
         setUp->ownToMove = 1;  // colour 1 moves, whoever placed the last stone
         searched->create(diagram.size, diagram.size);

@@ -68,7 +68,7 @@ void handleRestart(Game& game, const CommandInput&) {
 
 void handleBegin(Game& game, const CommandInput&) {
     VOSTREL_LOG(INFO_LEVEL, "the engine moves first");
-    setRestrictedSide(game, OWN);
+    setBlackSide(game, OWN);
     resetScoreTrend(game);
     beginSearch(game, false);
 }
@@ -77,7 +77,7 @@ void handleTurn(Game& game, const CommandInput& input) {
     if (const std::optional<Coordinates> move = parseCoordinates(game, input.args)) {
         // A game begun with START and the first player's stone: the manager's
         // player moved first and is the restricted side.
-        if (game.position->moveCount == 0) setRestrictedSide(game, OPPONENT);
+        if (game.position->moveCount == 0) setBlackSide(game, OPPONENT);
         VOSTREL_LOG(INFO_LEVEL, "opponent %u,%u", move->x, move->y);
         putOpponentMove(game, move->x, move->y);
     }
@@ -87,7 +87,7 @@ void handleTurn(Game& game, const CommandInput& input) {
 void handlePlay(Game& game, const CommandInput& input) {
     if (const std::optional<Coordinates> move = parseCoordinates(game, input.args)) {
         // The engine's stone opens the game: the engine is the restricted side.
-        if (game.position->moveCount == 0) setRestrictedSide(game, OWN);
+        if (game.position->moveCount == 0) setBlackSide(game, OWN);
         putOwnMove(game, move->x, move->y);
     }
 }

@@ -22,7 +22,7 @@ protected:
         initComboTable();
     }
     static PatternEntry ownRestricted(const char* text) {
-        return patternTableFor(OWN)[patternIndex(windowFromText(text))];
+        return patternTableFor(RENJU_RULE, OWN)[patternIndex(windowFromText(text))];
     }
     static UpdateMask maskOf(const char* text) {
         return updateMaskTable()[patternIndex(windowFromText(text))];
@@ -126,8 +126,8 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 }
 
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
-    const PatternTable rOwn = patternTableFor(OWN);
-    const PatternTable rOpp = patternTableFor(OPPONENT);
+    const PatternTable rOwn = patternTableFor(RENJU_RULE, OWN);
+    const PatternTable rOpp = patternTableFor(RENJU_RULE, OPPONENT);
     const UpdateMask* masks = updateMaskTable();
     uint32_t count = 0;
     std::vector<bool> seen(WINDOW_COUNT);
@@ -148,8 +148,8 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
             // Copy R-opp is the colour mirror of copy R-own ...
             ASSERT_EQ(rOpp[i], mirrorEntry(rOwn[swapped])) << windowText(w);
             // ... and both equal the template rating with their own restricted colour.
-            ASSERT_EQ(rOwn[i], computePatternEntry(w, OWN)) << windowText(w);
-            ASSERT_EQ(rOpp[i], computePatternEntry(w, OPPONENT)) << windowText(w);
+            ASSERT_EQ(rOwn[i], computePatternEntry(w, RENJU_RULE, OWN)) << windowText(w);
+            ASSERT_EQ(rOpp[i], computePatternEntry(w, RENJU_RULE, OPPONENT)) << windowText(w);
             ASSERT_EQ(masks[i], computeUpdateMask(w)) << windowText(w);
             ASSERT_EQ(masks[i], masks[swapped]) << windowText(w);
             // A colour keeps its score when its own stone lands on the centre.
@@ -169,7 +169,7 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
 TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     int checked = 0;
     for (const uint32_t restrictedColor : {OWN, OPPONENT}) {
-        const PatternTable table = patternTableFor(restrictedColor);
+        const PatternTable table = patternTableFor(RENJU_RULE, restrictedColor);
         forEachEmptyCentreWindow([&](uint32_t w) {
             for (const uint32_t colour : {OWN, OPPONENT}) {
                 const uint32_t stone = cellCode(colour);
@@ -206,7 +206,7 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
 // LineCodes it did not change as they were only if the level follows the LineCode.
 TEST_F(PatternTables, FourLevelFollowsTheLineCode) {
     for (uint32_t restricted : {OWN, OPPONENT}) {
-        const PatternTable table = patternTableFor(restricted);
+        const PatternTable table = patternTableFor(RENJU_RULE, restricted);
         int fourLevelOf[16][2];
         for (auto& perCode : fourLevelOf) perCode[0] = perCode[1] = -1;
         forEachEmptyCentreWindow([&](uint32_t w) {
@@ -246,7 +246,7 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         const uint32_t at = random() % length;
         if (windowCell(windowAt(word, at), WINDOW_CENTRE) != 0) continue;
         const uint32_t restricted = random() % 2 ? OWN : OPPONENT;
-        const PatternTable table = patternTableFor(restricted);
+        const PatternTable table = patternTableFor(RENJU_RULE, restricted);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
         const UpdateMask mask = updateMaskTable()[patternIndex(windowAt(after, at))];
@@ -286,7 +286,7 @@ TEST_F(PatternTables, ScoresMeasurePotential) {
         {"-xxx-------", OPPONENT, OWN, F.build[3] + F.build[2] + F.build[1] + 2 * F.build[0] + 2 * F.block[0]},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
+        EXPECT_EQ(patternScore(patternTableFor(RENJU_RULE, c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
                   uint32_t(std::min(c.score, 255)))
             << c.window;
     }
