@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "logging/logger.h"
@@ -19,13 +20,15 @@ bool isBoardSide(int64_t n) { return n >= int64_t(MIN_BOARD_SIDE) && n <= int64_
 
 void newBoard(Game& game, uint32_t width, uint32_t height) {
     auto fresh = std::make_unique<Position>();
+    fresh->setRule(game.settings.rule);
     fresh->create(width, height);
     {
         std::lock_guard lock(game.positionMutex);
         game.gameStartCount = 0;
         game.position = std::move(fresh);
     }
-    VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
+    VOSTREL_LOG(INFO_LEVEL, "new %s game on a %ux%u board", std::string(ruleName(game.settings.rule)).c_str(),
+                width, height);
     writeReply("OK");
 }
 
@@ -60,6 +63,7 @@ void handleRestart(Game& game, const CommandInput&) {
     {
         std::lock_guard lock(game.positionMutex);
         game.position->reset();
+        game.position->setRule(game.settings.rule);
     }
     VOSTREL_LOG(INFO_LEVEL, "game restarted");
     resetScoreTrend(game);
