@@ -173,12 +173,13 @@ TEST(DatabaseKey, TheRuleIsPartOfTheKey) {
     EXPECT_EQ(PositionDatabase::makeKey(moves, 15, 15).bytes, PositionDatabase::makeKey(moves, 15, 15, RENJU_RULE).bytes);
     for (const Rule stored : ALL_RULES) {
         PositionDatabase db;
-        DatabaseRecord record = PositionDatabase::makeKey(moves, 15, 15, stored);
+        const DatabaseRecord key = PositionDatabase::makeKey(moves, 15, 15, stored);
+        DatabaseRecord record = key;
         PositionDatabase::setDepth(record, 7);
         db.merge(record);
         for (const Rule asked : ALL_RULES) {
             const bool same = asked == stored;
-            EXPECT_EQ(PositionDatabase::makeKey(moves, 15, 15, asked).bytes == record.bytes, same)
+            EXPECT_EQ(PositionDatabase::makeKey(moves, 15, 15, asked).bytes == key.bytes, same)
                 << ruleName(stored) << " / " << ruleName(asked);
             EXPECT_EQ(db.find(PositionDatabase::makeKey(moves, 15, 15, asked)).depth, same ? 7 : 0)
                 << ruleName(stored) << " / " << ruleName(asked);
