@@ -150,7 +150,7 @@ const char* usageText() {
            "                   nps ..\" on standard error and exit; N identifies the build\n"
            "                   (on one thread; BENCH THREADS n searches on n)\n"
            "  RULE name        renju (default), freestyle or standard: the rule BENCH\n"
-           "                   searches under, and the engine's rule until INFO RULE\n"
+           "                   and SOLVE use, and the engine's rule until INFO RULE\n"
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with, and the\n"
            "                   instruction set the binary was built for\n"
@@ -206,7 +206,7 @@ int startEngine(int argc, char** argv) {
     transpositionTable.faultIn();
 
     if (options.solveRecord)
-        return runSolve(*options.solveRecord, options.solveMs > 0 ? options.solveMs : DEFAULT_SOLVE_MS);
+        return runSolve(*options.solveRecord, options.solveMs > 0 ? options.solveMs : DEFAULT_SOLVE_MS, *rule);
     if (options.bench) {
         runBenchmark(multiPV, *rule);  // standard input is never read
         return EXIT_SUCCESS;

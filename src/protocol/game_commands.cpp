@@ -2,7 +2,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "logging/logger.h"
@@ -27,8 +26,7 @@ void newBoard(Game& game, uint32_t width, uint32_t height) {
         game.gameStartCount = 0;
         game.position = std::move(fresh);
     }
-    VOSTREL_LOG(INFO_LEVEL, "new %s game on a %ux%u board", std::string(ruleName(game.settings.rule)).c_str(),
-                width, height);
+    VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
     writeReply("OK");
 }
 
