@@ -45,26 +45,37 @@ void Position::create(uint32_t x, uint32_t y) {
 }
 
 void Position::reset() {
-    restrictedColor = OWN;
+    blackColor = OWN;
     clearBoard();
 }
 
-void Position::setRestrictedSide(uint32_t colour) {
-    const bool changed = colour != restrictedColor;
-    restrictedColor = colour;
-    patterns = patternTableFor(colour);
-    masks = updateMaskTable();
-    if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
+void Position::setBlackSide(uint32_t colour) {
+    const bool changed = colour != blackColor;
+    blackColor = colour;
+    selectTables(changed, ruleKey(gameRule));
 }
 
-void Position::replayUnderCurrentTables() {
+void Position::setRule(Rule rule) {
+    const Rule previous = gameRule;
+    gameRule = rule;
+    selectTables(rule != previous, ruleKey(previous));
+}
+
+void Position::selectTables(bool changed, uint64_t previousRuleKey) {
+    restrictedColor = gameRule.restrictsBlack() ? blackColor : NO_COLOUR;
+    patterns = patternTableFor(gameRule, blackColor);
+    masks = updateMaskTable();
+    if (changed && xSize > 0) replayUnderCurrentTables(previousRuleKey);  // a board exists
+}
+
+void Position::replayUnderCurrentTables(uint64_t previousRuleKey) {
     uint32_t moves[HISTORY_CAPACITY];
     const uint64_t count = moveCount;
     std::memcpy(moves, history, count * sizeof(uint32_t));
     uint32_t area[26];
     std::memcpy(area, current->candidateRows, sizeof(area));
     const uint8_t side = ownToMove;
-    const uint64_t sideKey = current->key ^ stonesKey();
+    const uint64_t sideKey = current->key ^ stonesKey() ^ previousRuleKey;
     const uint64_t nodeCount = nodes;
     clearBoard();
     for (uint64_t k = 0; k < count; ++k) playStone(moves[k]);
@@ -81,7 +92,7 @@ uint64_t Position::stonesKey() const {
 }
 
 void Position::clearBoard() {
-    setRestrictedSide(restrictedColor);
+    selectTables(false, ruleKey(gameRule));
     moveCount = 0;
     nodes = 0;
     ownToMove = 1;
@@ -89,6 +100,7 @@ void Position::clearBoard() {
     replayTop = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
+    root.key = ruleKey(gameRule);
     threats[0].count = 0;
     threats[1].count = 0;
     std::memset(threatIndex, 0, sizeof(threatIndex));
@@ -301,7 +313,8 @@ void Position::placeStone(Move move) {
     // back onto the list below if they still do.
     // Every square collected so far lies on a line through the stone, so it is
     // within the reach of its own test; a tested square already collected is not taken twice.
-    const int r = colourIndex(restrictedColor);
+    // Only a restricted colour's codes are tested; without one the list is empty.
+    const int r = hasRestrictedSide() ? colourIndex(restrictedColor) : 0;
     uint16_t* const restrictedList = st.changedSquares[r];
     uint16_t* const collectedEnd = restrictedList + changed[r];
     uint32_t keptTests = 0;
@@ -508,7 +521,8 @@ void Position::applyDeferredMove() {
 void Position::copyFrom(const Position& other) {
     xSize = other.xSize;
     ySize = other.ySize;
-    restrictedColor = other.restrictedColor;
+    blackColor = other.blackColor;
+    gameRule = other.gameRule;
     clearBoard();
     std::memcpy(states[0].candidateRows, other.current->candidateRows, sizeof(states[0].candidateRows));
     for (uint64_t k = 0; k < other.moveCount; ++k) {

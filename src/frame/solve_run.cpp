@@ -16,15 +16,16 @@ constexpr int SOLVE_TABLE_BITS = 22;  // 64 MiB
 void printLine(const std::string& text) { std::fputs((text + "\n").c_str(), stdout); }
 }  // namespace
 
-int runSolve(const std::string& record, int64_t timeMs) {
+int runSolve(const std::string& record, int64_t timeMs, Rule rule) {
     const std::optional<std::vector<Square>> moves = parseRecord(record, SOLVE_BOARD_SIZE, SOLVE_BOARD_SIZE);
     if (!moves) {
         std::fprintf(stderr, "solve: cannot read the record \"%s\" (moves like h8h9j10)\n", record.c_str());
         return 1;
     }
     auto pos = std::make_unique<Position>();
+    pos->setRule(rule);
     pos->create(SOLVE_BOARD_SIZE, SOLVE_BOARD_SIZE);
-    pos->setRestrictedSide(OWN);  // Black, who moves first, is OWN here
+    pos->setBlackSide(OWN);  // Black, who moves first, is OWN here
     for (size_t k = 0; k < moves->size(); ++k) {
         const Square s = (*moves)[k];
         if (!pos->isEmpty(s) || pos->count(OWN, CODE_FIVE_ON_BOARD) || pos->count(OPPONENT, CODE_FIVE_ON_BOARD)) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "board/position_verifier.h"
 #include "board/threats.h"
@@ -18,7 +20,7 @@ std::unique_ptr<Position> freshPosition(uint32_t xSize, uint32_t ySize, uint32_t
     ensureTables();
     auto pos = std::make_unique<Position>();
     pos->create(xSize, ySize);
-    pos->setRestrictedSide(restricted);
+    pos->setBlackSide(restricted);
     return pos;
 }
 
@@ -255,7 +257,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     searchCopy->create(15, 15);  // resets to OWN restricted
     auto other = freshPosition(20, 20);
     other->reset();
-    EXPECT_EQ(game->patternTable(), patternTableFor(OPPONENT));
+    EXPECT_EQ(game->patternTable(), patternTableFor(RENJU_RULE, OPPONENT));
     game->doMove(squareOf(9, 9) | OWN);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
@@ -276,12 +278,41 @@ TEST(Position, RestrictedSideSwitchedMidGame) {
     const std::vector<std::string> rows = {"", ".oooo.o", "..x.x", "...x", "..x.x"};
     auto switched = positionFromDiagram(rows, OWN, false, 15, 15);
     ASSERT_FALSE(isForbidden(*switched, squareOf(5, 1)));
-    switched->setRestrictedSide(OPPONENT);
+    switched->setBlackSide(OPPONENT);
     auto direct = positionFromDiagram(rows, OPPONENT, false, 15, 15);
     EXPECT_TRUE(isForbidden(*switched, squareOf(5, 1)));
     EXPECT_EQ(joined(verifyPosition(*switched)), "");
     const std::vector<std::string> diffs = comparePositions(*switched, *direct);
     EXPECT_EQ(joined(diffs), "");
+}
+
+// Switching the rule with stones down replays them under the new rule's
+// tables and key: the result equals a game played under that rule from the
+// start, and no two rules share a key for the same stones (a table entry of
+// one rule must not answer for another).
+TEST(Position, RuleSwitchedMidGame) {
+    const std::vector<std::string> rows = {"", ".oooo.o", "..x.x", "...x", "..x.x"};
+    const Square overline = squareOf(5, 1);
+    std::vector<uint64_t> keys;
+    for (const Rule rule : ALL_RULES) {
+        SCOPED_TRACE(std::string(ruleName(rule)));
+        auto switched = positionFromDiagram(rows, OPPONENT, false, 15, 15);
+        ASSERT_TRUE(isForbidden(*switched, overline));
+        switched->setRule(rule);
+        auto direct = positionFromDiagram(rows, OPPONENT, false, 15, 15, rule);
+        EXPECT_EQ(switched->rule(), rule);
+        EXPECT_EQ(isForbidden(*switched, overline), rule == RENJU_RULE);
+        EXPECT_EQ(switched->hasRestrictedSide(), rule == RENJU_RULE);
+        EXPECT_EQ(joined(verifyPosition(*switched)), "");
+        EXPECT_EQ(joined(comparePositions(*switched, *direct)), "");
+        auto copy = freshPosition(9, 9);
+        copy->copyFrom(*switched);
+        EXPECT_EQ(copy->rule(), rule);
+        EXPECT_EQ(joined(verifyPosition(*copy)), "");
+        keys.push_back(switched->key());
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
 
 TEST(Position, CopyFromCarriesTheGame) {

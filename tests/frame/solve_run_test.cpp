@@ -51,3 +51,25 @@ TEST(SolveRun, RecordsThatCannotBePlayedExitWithStatusOne) {
         EXPECT_EQ(engine.errorOutput(), c.error) << c.record;
     }
 }
+
+// RULE chooses the rule the record is played under: Black's six at 6,7 wins
+// in freestyle only (forbidden in Renju, nothing in standard).
+TEST(SolveRun, FollowsTheRuleOption) {
+    const Square stones[] = {squareOf(3, 7), squareOf(0, 0),  squareOf(4, 7), squareOf(0, 2),
+                             squareOf(5, 7), squareOf(0, 4),  squareOf(7, 7), squareOf(0, 6),
+                             squareOf(8, 7), squareOf(14, 14)};
+    std::string record;
+    for (Square s : stones) record += recordSquareText(s);
+    const std::string sixWins = "Black wins by VCF: " + recordSquareText(squareOf(6, 7)) + "\n";
+    struct Case {
+        const char* rule;
+        bool sixWins;
+    } cases[] = {{"renju", false}, {"freestyle", true}, {"standard", false}};
+    for (const Case& c : cases) {
+        EngineProcess engine({.args = {"rule", c.rule, "solve", record, "500"}});
+        EXPECT_EQ(engine.waitExit(), 0) << c.rule;
+        EXPECT_EQ(engine.remainingOutput() == sixWins, c.sixWins) << c.rule << ": " << engine.remainingOutput();
+    }
+    EngineProcess unknown({.args = {"rule", "caro", "solve", record, "500"}});
+    EXPECT_EQ(unknown.waitExit(), 1);
+}

@@ -129,3 +129,17 @@ TEST(OutOfMemoryDeathTest, FailedAllocationReachesTheHandler) {
         testing::ExitedWithCode(1), "out of memory");
 }
 #endif
+
+TEST(CommandLine, RuleNameIsTakenInLowerCase) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<std::string> rule;
+    } cases[] = {
+        {{"bench", "rule", "Freestyle"}, "freestyle"},
+        {{"RULE", " standard "}, "standard"},
+        {{"rule", "caro", "bench"}, "caro"},  // refused at start-up, not here
+        {{"bench", "rule"}, std::nullopt},
+        {{"bench"}, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseCommandLine(c.args).rule, c.rule) << c.args.back();
+}
