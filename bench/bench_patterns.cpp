@@ -14,7 +14,7 @@ namespace {
 void BM_GeneratePatternTables(benchmark::State& state) {
     for (auto _ : state) {
         generatePatternTables();
-        benchmark::DoNotOptimize(patternTableFor(OWN));
+        benchmark::DoNotOptimize(patternTableFor(RENJU_RULE, OWN));
     }
 }
 BENCHMARK(BM_GeneratePatternTables)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -18,12 +18,13 @@ const StretchWeights STRETCH_WEIGHTS[2] = {
 };
 
 // A stretch is live for a colour when it holds no wall and no stone of the
-// other colour and, for the restricted colour, is not flanked by one of its
-// own stones (filling it would make six). An empty line has five stretches
-// live for both colours; a wall on one side leaves a single stretch.
-StretchCounts stretchCounts(uint32_t window, bool restricted) {
+// other colour and, for a colour that wins with exactly five only, is not
+// flanked by one of its own stones (filling it would make six). An empty line
+// has five stretches live for both colours; a wall on one side leaves a single stretch.
+StretchCounts stretchCounts(uint32_t window, ColourRule ownRule, ColourRule otherRule) {
     const WindowCells cells = windowCells(window & ~(3u << (2 * WINDOW_CENTRE)));
-    const bool otherRestricted = !restricted;
+    const bool exact = !ownRule.overlineWins;
+    const bool otherExact = !otherRule.overlineWins;
     constexpr uint32_t STRETCH = 0x1F;
     StretchCounts counts{};
     for (int first = WINDOW_CENTRE - 4; first <= WINDOW_CENTRE; ++first) {
@@ -32,22 +33,22 @@ StretchCounts stretchCounts(uint32_t window, bool restricted) {
         if (stretch & cells.wall) continue;
         const int own = std::popcount(stretch & cells.own);
         const int other = std::popcount(stretch & cells.other);
-        const bool liveForOwn = other == 0 && !(restricted && (flanks & cells.own));
-        const bool liveForOther = own == 0 && !(otherRestricted && (flanks & cells.other));
+        const bool liveForOwn = other == 0 && !(exact && (flanks & cells.own));
+        const bool liveForOther = own == 0 && !(otherExact && (flanks & cells.other));
         if (liveForOwn) ++counts.build[own];
         if (liveForOther) ++counts.block[other];
     }
     return counts;
 }
 
-bool forbiddenLine(bool restricted, uint32_t lineCode) {
-    return restricted && (lineCode == LINE_OVERLINE || lineCode == LINE_DOUBLE_FOUR);
+bool forbiddenLine(ColourRule rule, uint32_t lineCode) {
+    return rule.restricted && (lineCode == LINE_OVERLINE || lineCode == LINE_DOUBLE_FOUR);
 }
 
-uint8_t cellScore(uint32_t window, bool restricted, uint32_t lineCode) {
-    if (forbiddenLine(restricted, lineCode)) return 0;
-    const StretchCounts counts = stretchCounts(window, restricted);
-    const StretchWeights& weights = STRETCH_WEIGHTS[restricted];
+uint8_t cellScore(uint32_t window, ColourRule own, ColourRule other, uint32_t lineCode) {
+    if (forbiddenLine(own, lineCode)) return 0;
+    const StretchCounts counts = stretchCounts(window, own, other);
+    const StretchWeights& weights = STRETCH_WEIGHTS[own.restricted];
     int total = 0;
     for (int k = 0; k < STRETCH_FILLS; ++k)
         total += counts.build[k] * weights.build[k] + counts.block[k] * weights.block[k];

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "board/rule.h"
+
 namespace vostrel {
 
 // Stretches hold 0..4 of a colour's stones besides the empty centre.
@@ -27,16 +29,16 @@ struct StretchWeights {
 // The weights the tables are built with: [0] unrestricted colour, [1] restricted.
 extern const StretchWeights STRETCH_WEIGHTS[2];
 
-// Stretch counts of the colour whose stones are cell code 1 in `window`, the
-// centre regarded as empty.
-StretchCounts stretchCounts(uint32_t window, bool restricted);
+// Stretch counts of the colour whose stones are cell code 1 in `window`, read
+// by `own`, against the other colour read by `other`; the centre regarded as empty.
+StretchCounts stretchCounts(uint32_t window, ColourRule own, ColourRule other);
 
-// Whether the restricted colour may not play the centre along this line at all
+// Whether a restricted colour may not play the centre along this line at all
 // (overline, double four): such a line scores nothing for it.
-bool forbiddenLine(bool restricted, uint32_t lineCode);
+bool forbiddenLine(ColourRule rule, uint32_t lineCode);
 
 // Score of the colour whose stones are cell code 1 in `window`, the centre
 // regarded as empty. `lineCode` is that colour's LineCode for the empty centre.
-uint8_t cellScore(uint32_t window, bool restricted, uint32_t lineCode);
+uint8_t cellScore(uint32_t window, ColourRule own, ColourRule other, uint32_t lineCode);
 
 }  // namespace vostrel

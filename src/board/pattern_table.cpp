@@ -1,6 +1,7 @@
 #include "board/pattern_table.h"
 
 #include <bit>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -13,20 +14,25 @@ namespace vostrel {
 
 namespace {
 
-// [colourIndex(restricted colour)][patternIndex(window)] -> entry number, and
-// [colourIndex(restricted colour)][entry number] -> entry. Both copies number
-// their entries alike: entry n of one copy is the colour mirror of entry n of the other.
+// The table copies: Renju with OWN as Black, Renju with OPPONENT as Black
+// (entry n of one is the colour mirror of entry n of the other), freestyle and
+// standard (both colours read alike, so one copy each serves either Black).
+enum TableCopy { RENJU_OWN_BLACK, RENJU_OPPONENT_BLACK, FREESTYLE_COPY, STANDARD_COPY, TABLE_COPY_COUNT };
+
+// [copy][patternIndex(window)] -> entry number, and [copy][entry number] -> entry.
 // They stay on ordinary pages: each table is shorter than a large page, and
 // large pages measured no faster (lookups hit the second-level cache).
-uint16_t entryNumbers[2][REACHABLE_WINDOW_COUNT];
+uint16_t entryNumbers[TABLE_COPY_COUNT][REACHABLE_WINDOW_COUNT];
 UpdateMask updateMasks[REACHABLE_WINDOW_COUNT];
-PatternEntry distinctEntries[2][MAX_DISTINCT_ENTRIES];
+PatternEntry distinctEntries[TABLE_COPY_COUNT][MAX_DISTINCT_ENTRIES];
 
-// Numbers the distinct entries of the copy where OWN is restricted as they come
-// (open addressing over twice the room, so a probe ends soon).
+// Numbers the distinct entries of one copy as they come (open addressing over
+// twice the room, so a probe ends soon), writing each entry's colour mirror
+// under the same number into the mirror copy when there is one.
 class EntryNumbering {
 public:
-    EntryNumbering() : slots(2 * MAX_DISTINCT_ENTRIES, EMPTY) {}
+    EntryNumbering(int copy, int mirrorCopy)
+        : slots(2 * MAX_DISTINCT_ENTRIES, EMPTY), copy(copy), mirrorCopy(mirrorCopy) {}
 
     uint16_t numberOf(PatternEntry entry) {
         for (uint32_t h = uint32_t((entry * 0x9E3779B97F4A7C15ull) >> 51);; h = (h + 1) % slots.size()) {
@@ -34,19 +40,30 @@ public:
                 if (count == MAX_DISTINCT_ENTRIES)
                     throw std::length_error("more distinct pattern entries than MAX_DISTINCT_ENTRIES");
                 slots[h] = uint16_t(count);
-                distinctEntries[colourIndex(OWN)][count] = entry;
-                distinctEntries[colourIndex(OPPONENT)][count] = mirrorEntry(entry);
+                distinctEntries[copy][count] = entry;
+                if (mirrorCopy != NO_MIRROR) distinctEntries[mirrorCopy][count] = mirrorEntry(entry);
                 return uint16_t(count++);
             }
-            if (distinctEntries[colourIndex(OWN)][slots[h]] == entry) return slots[h];
+            if (distinctEntries[copy][slots[h]] == entry) return slots[h];
         }
     }
+
+    // Where the entry of a window goes, and that of its colour swap.
+    void store(uint32_t window, PatternEntry entry) {
+        const uint16_t number = numberOf(entry);
+        entryNumbers[copy][patternIndex(window)] = number;
+        if (mirrorCopy != NO_MIRROR) entryNumbers[mirrorCopy][patternIndex(swapWindowColours(window))] = number;
+    }
+
+    static constexpr int NO_MIRROR = -1;
 
 private:
     static constexpr uint16_t EMPTY = 0xFFFF;
     static_assert(MAX_DISTINCT_ENTRIES < EMPTY);
     std::vector<uint16_t> slots;
     uint32_t count = 0;
+    const int copy;
+    const int mirrorCopy;
 };
 
 constexpr uint32_t LOW_BITS = 0x155555;  // the low bit of every cell
@@ -66,7 +83,7 @@ struct CompiledRow {
     uint8_t stones;  // a window with fewer own stones cannot match
 };
 
-CompiledRow compileRow(const PatternTemplate& t, bool restricted) {
+CompiledRow compileRow(const PatternTemplate& t, ColourRule rule) {
     CompiledRow row{};
     const int start = rowStartCell(t);
     const int length = rowLength(t);
@@ -80,29 +97,29 @@ CompiledRow compileRow(const PatternTemplate& t, bool restricted) {
         }
         if (t.row[p] == 'k') keys |= 1u << cell;
     }
-    if (restricted && length > 1 && start > 0) {
+    if (!rule.overlineWins && length > 1 && start > 0) {
         if (start - 1 >= 0) row.guard |= 1u << (2 * (start - 1));
         if (start + length < WINDOW_CELLS) row.guard |= 1u << (2 * (start + length));
     }
     row.keyInfo = uint16_t(t.level << 11 | keys);
-    row.lineCode = t.lineCode;
+    row.lineCode = rowLineCode(t, rule);
     return row;
 }
 
 constexpr int MAX_SIDE_STONES = WINDOW_CELLS - 1;
 
-// The rows of one rule side, compiled. emptyCentre[n] holds, in list order,
+// The rows of one colour rule, compiled. emptyCentre[n] holds, in list order,
 // the empty-centre rows a window with n own stones can match.
 struct RowSet {
     std::vector<CompiledRow> emptyCentre[MAX_SIDE_STONES + 1];
     std::vector<CompiledRow> fiveOnBoard;
 };
 
-RowSet compileRows(bool restricted) {
+RowSet compileRows(ColourRule rule) {
     RowSet set;
     for (const PatternTemplate& t : patternTemplates) {
-        if (!appliesTo(t, restricted)) continue;
-        const CompiledRow row = compileRow(t, restricted);
+        if (!appliesTo(t, rule)) continue;
+        const CompiledRow row = compileRow(t, rule);
         if (t.lineCode == LINE_FIVE_ON_BOARD) {
             set.fiveOnBoard.push_back(row);
             continue;
@@ -154,82 +171,111 @@ UpdateMask updateMaskOfOwnStone(uint32_t window) {
     return UpdateMask(marked & cells.empty & ~(1u << WINDOW_CENTRE));
 }
 
-// Writes the entries of one window in the copy where OWN is restricted and,
-// through the colour mirror, of the swapped window in the other copy.
-void storeEntry(EntryNumbering& numbering, uint32_t window, PatternEntry entry) {
-    const uint16_t number = numbering.numberOf(entry);
-    entryNumbers[colourIndex(OWN)][patternIndex(window)] = number;
-    entryNumbers[colourIndex(OPPONENT)][patternIndex(swapWindowColours(window))] = number;
-}
+// How the colours of one copy read their lines, compiled: OWN as cell code 1
+// of a window, OPPONENT as cell code 1 of the colour-swapped window.
+struct CopyRows {
+    ColourRule ownRule;
+    ColourRule opponentRule;
+    RowSet own;
+    RowSet opponent;
+};
 
-// Fills the three windows (centre empty, OWN, OPPONENT) around one reachable
-// surrounding. OWN is rated as restricted; OPPONENT is rated as code 1 of the
-// colour-swapped window.
-void generateAround(EntryNumbering& numbering, const RowSet& restrictedRows, const RowSet& freeRows,
-                    uint32_t emptyWindow) {
+// Fills the three windows (centre empty, OWN, OPPONENT) around one reachable surrounding.
+void generateAround(EntryNumbering& numbering, const CopyRows& rows, uint32_t emptyWindow) {
     const uint32_t swapped = swapWindowColours(emptyWindow);
-    const LineRating own = rateEmptyCentre(restrictedRows, emptyWindow);
-    const LineRating opponent = rateEmptyCentre(freeRows, swapped);
-    const uint32_t ownScore = cellScore(emptyWindow, true, own.lineCode);
-    const uint32_t opponentScore = cellScore(swapped, false, opponent.lineCode);
-    storeEntry(numbering, emptyWindow,
-               packEntry(own.lineCode, opponent.lineCode, ownScore, opponentScore, own.keyInfo,
-                         opponent.keyInfo));
+    const LineRating own = rateEmptyCentre(rows.own, emptyWindow);
+    const LineRating opponent = rateEmptyCentre(rows.opponent, swapped);
+    const uint32_t ownScore = cellScore(emptyWindow, rows.ownRule, rows.opponentRule, own.lineCode);
+    const uint32_t opponentScore = cellScore(swapped, rows.opponentRule, rows.ownRule, opponent.lineCode);
+    numbering.store(emptyWindow, packEntry(own.lineCode, opponent.lineCode, ownScore, opponentScore,
+                                           own.keyInfo, opponent.keyInfo));
 
     constexpr uint32_t CENTRE_SHIFT = 2 * WINDOW_CENTRE;
     const uint32_t ownWindow = emptyWindow | cellCode(OWN) << CENTRE_SHIFT;
-    const bool ownFive = isFiveOnBoard(restrictedRows, ownWindow);
-    storeEntry(numbering, ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
-                                    ownScore, opponentScore,
-                                    ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
-    updateMasks[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
+    const bool ownFive = isFiveOnBoard(rows.own, ownWindow);
+    numbering.store(ownWindow, packEntry(ownFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED, LINE_OCCUPIED,
+                                         ownScore, opponentScore,
+                                         ownFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO, NOTHING_INFO));
 
     const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
-    const bool opponentFive = isFiveOnBoard(freeRows, swapWindowColours(opponentWindow));
-    storeEntry(numbering, opponentWindow,
-               packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
-                         ownScore, opponentScore, NOTHING_INFO,
-                         opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
-    updateMasks[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
+    const bool opponentFive = isFiveOnBoard(rows.opponent, swapWindowColours(opponentWindow));
+    numbering.store(opponentWindow,
+                    packEntry(LINE_OCCUPIED, opponentFive ? LINE_FIVE_ON_BOARD : LINE_OCCUPIED,
+                              ownScore, opponentScore, NOTHING_INFO,
+                              opponentFive ? LEVEL_ON_BOARD << 11 : NOTHING_INFO));
 }
 
-std::once_flag patternTablesBuilt;
+void generateUpdateMasks() {
+    forEachEmptyCentreWindow([](uint32_t emptyWindow) {
+        constexpr uint32_t CENTRE_SHIFT = 2 * WINDOW_CENTRE;
+        const uint32_t ownWindow = emptyWindow | cellCode(OWN) << CENTRE_SHIFT;
+        updateMasks[patternIndex(ownWindow)] = updateMaskOfOwnStone(ownWindow);
+        const uint32_t opponentWindow = emptyWindow | cellCode(OPPONENT) << CENTRE_SHIFT;
+        updateMasks[patternIndex(opponentWindow)] = updateMaskOfOwnStone(swapWindowColours(opponentWindow));
+    });
+}
+
+// Fills `copy`, in which OWN is read by `ownRule` and OPPONENT by `opponentRule`.
+void generateCopy(int copy, int mirrorCopy, ColourRule ownRule, ColourRule opponentRule) {
+    const CopyRows rows{ownRule, opponentRule, compileRows(ownRule), compileRows(opponentRule)};
+    EntryNumbering numbering(copy, mirrorCopy);
+    forEachEmptyCentreWindow([&](uint32_t window) { generateAround(numbering, rows, window); });
+}
+
+int copyIndex(Rule rule, uint32_t blackColour) {
+    switch (rule.kind) {
+        case RuleKind::FREESTYLE: return FREESTYLE_COPY;
+        case RuleKind::STANDARD: return STANDARD_COPY;
+        case RuleKind::RENJU: break;
+    }
+    return blackColour == OWN ? RENJU_OWN_BLACK : RENJU_OPPONENT_BLACK;
+}
+
+std::once_flag updateMasksBuilt;
+std::once_flag patternTablesBuilt[std::size(ALL_RULES)];
+
+int ruleSlot(Rule rule) { return int(rule.kind); }
 
 }  // namespace
 
-void generatePatternTables() {
-    const RowSet restrictedRows = compileRows(true);
-    const RowSet freeRows = compileRows(false);
-    EntryNumbering numbering;
-    forEachEmptyCentreWindow(
-        [&](uint32_t window) { generateAround(numbering, restrictedRows, freeRows, window); });
+void generatePatternTables(Rule rule) {
+    std::call_once(updateMasksBuilt, generateUpdateMasks);
+    // A Renju copy is generated with OWN as Black; its mirror is the other one.
+    const int copy = copyIndex(rule, OWN);
+    const int mirror = rule.kind == RuleKind::RENJU ? int(RENJU_OPPONENT_BLACK) : EntryNumbering::NO_MIRROR;
+    generateCopy(copy, mirror, rule.black, rule.white);
 }
 
-void initPatternTables() {
-    std::call_once(patternTablesBuilt, [] { generatePatternTables(); });
+void initPatternTables(Rule rule) {
+    std::call_once(patternTablesBuilt[ruleSlot(rule)], [rule] { generatePatternTables(rule); });
 }
 
-PatternTable patternTableFor(uint32_t restrictedColor) {
-    const int c = colourIndex(restrictedColor);
+PatternTable patternTableFor(Rule rule, uint32_t blackColour) {
+    initPatternTables(rule);
+    const int c = copyIndex(rule, blackColour);
     return {entryNumbers[c], distinctEntries[c]};
 }
 
-const UpdateMask* updateMaskTable() { return updateMasks; }
+const UpdateMask* updateMaskTable() {
+    std::call_once(updateMasksBuilt, generateUpdateMasks);
+    return updateMasks;
+}
 
-PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor) {
+PatternEntry computePatternEntry(uint32_t window, Rule rule, uint32_t blackColour) {
     const uint32_t centre = windowCell(window, WINDOW_CENTRE);
     const uint32_t emptyWindow = window & ~(3u << (2 * WINDOW_CENTRE));
     LineRating ratings[2];
     uint32_t scores[2];
     for (const uint32_t colour : {OWN, OPPONENT}) {
-        const bool restricted = colour == restrictedColor;
+        const ColourRule own = colour == blackColour ? rule.black : rule.white;
+        const ColourRule other = colour == blackColour ? rule.white : rule.black;
         const uint32_t stone = cellCode(colour);
         const int i = colourIndex(colour);
-        ratings[i] = rateLine(window, stone, restricted);
+        ratings[i] = rateLine(window, stone, own);
         // Scores read the centre as empty, so a stone placed there keeps them.
-        const LineRating empty = centre == 0 ? ratings[i] : rateLine(emptyWindow, stone, restricted);
+        const LineRating empty = centre == 0 ? ratings[i] : rateLine(emptyWindow, stone, own);
         const uint32_t asCodeOne = stone == 1 ? emptyWindow : swapWindowColours(emptyWindow);
-        scores[i] = cellScore(asCodeOne, restricted, empty.lineCode);
+        scores[i] = cellScore(asCodeOne, own, other, empty.lineCode);
     }
     return packEntry(ratings[0].lineCode, ratings[1].lineCode, scores[0], scores[1],
                      ratings[0].keyInfo, ratings[1].keyInfo);

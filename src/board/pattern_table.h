@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board/geometry.h"
+#include "board/rule.h"
 
 namespace vostrel {
 
@@ -124,11 +125,13 @@ constexpr uint8_t CODE_FIVE = 9;
 constexpr uint8_t CODE_FIVE_ON_BOARD = 10;
 constexpr int SQUARE_CODE_COUNT = 11;
 
-// Builds both mirror copies of the PatternEntry table and the UpdateMask table.
-// Called once at start-up; later calls do nothing.
-void initPatternTables();
-// Rebuilds both copies unconditionally (what initPatternTables runs once).
-void generatePatternTables();
+// Builds the copies of the PatternEntry table for `rule` (Renju has two
+// mirror copies, one per colour that can be Black; the other rules one each)
+// and the UpdateMask table. Later calls for the same rule do nothing; a
+// table read through patternTableFor is built on first use.
+void initPatternTables(Rule rule = DEFAULT_RULE);
+// Rebuilds the copies of `rule` unconditionally (what initPatternTables runs once).
+void generatePatternTables(Rule rule = DEFAULT_RULE);
 // Builds the ComboTable. Called once at start-up; later calls do nothing.
 void initComboTable();
 
@@ -143,11 +146,11 @@ struct PatternTable {
     bool operator==(const PatternTable&) const = default;
 };
 
-// The copy in which `restrictedColor` (OWN or OPPONENT) is the restricted colour,
-// indexed by patternIndex. A Position keeps the copy of its own restricted colour.
-PatternTable patternTableFor(uint32_t restrictedColor);
-// The UpdateMasks, indexed by patternIndex. The rule treats both colours alike,
-// so the restricted colour needs no copy of its own.
+// The copy for `rule` with `blackColour` (OWN or OPPONENT) as Black, indexed
+// by patternIndex. A Position keeps the copy of its own rule and Black.
+PatternTable patternTableFor(Rule rule, uint32_t blackColour);
+// The UpdateMasks, indexed by patternIndex. They mark every cell a stone can
+// change under any rule, for both colours alike, so no rule needs a copy of its own.
 const UpdateMask* updateMaskTable();
 
 // Where the entry and the UpdateMask of `window` sit in the tables.
@@ -155,8 +158,8 @@ inline uint32_t patternIndex(uint32_t window) {
     return detail::SIDE_INDEX.left[window & (SIDE_VALUES - 1)] + detail::SIDE_INDEX.centreRight[window >> 10];
 }
 
-// The entry of `window` with the two colours' halves exchanged: the copy of one
-// restricted colour is the other copy read through swapWindowColours.
+// The entry of `window` with the two colours' halves exchanged: the Renju copy
+// of one Black is the other copy read through swapWindowColours.
 constexpr PatternEntry mirrorEntry(PatternEntry e) {
     const uint64_t low = e & 0xFFFFFFFFu;
     const uint64_t high = e >> 32;
@@ -167,7 +170,7 @@ constexpr PatternEntry mirrorEntry(PatternEntry e) {
 
 // One entry or mask computed directly from the template list and the slot rule,
 // without the tables: the definition the generated tables are checked against.
-PatternEntry computePatternEntry(uint32_t window, uint32_t restrictedColor);
+PatternEntry computePatternEntry(uint32_t window, Rule rule, uint32_t blackColour);
 UpdateMask computeUpdateMask(uint32_t window);
 
 // Calls visit(window) for every reachable window whose centre is empty.

@@ -173,6 +173,16 @@ const std::array<PatternTemplate, PATTERN_ROW_COUNT + 1> patternTemplates = {{
     {"M", RuleSide::BOTH, LINE_NONE, LEVEL_NOTHING},
 }};
 
+bool appliesTo(const PatternTemplate& t, ColourRule rule) {
+    if (t.appliesTo == RuleSide::BOTH) return true;
+    if (rule.overlineWins) return t.appliesTo == RuleSide::UNRESTRICTED;
+    return t.appliesTo == RuleSide::RESTRICTED && (rule.restricted || t.lineCode != LINE_OVERLINE);
+}
+
+uint8_t rowLineCode(const PatternTemplate& t, ColourRule rule) {
+    return t.lineCode == LINE_DOUBLE_FOUR && !rule.restricted ? LINE_OPEN_FOUR : t.lineCode;
+}
+
 int rowLength(const PatternTemplate& t) { return int(std::strlen(t.row)); }
 
 int rowStartCell(const PatternTemplate& t) {
@@ -180,7 +190,7 @@ int rowStartCell(const PatternTemplate& t) {
     return WINDOW_CENTRE - centre;
 }
 
-bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, bool restricted,
+bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, ColourRule rule,
                 uint32_t& keyPoints) {
     const int start = rowStartCell(t);
     const int length = rowLength(t);
@@ -193,10 +203,11 @@ bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, bool 
         if (content != (wantsStone ? stone : 0)) return false;
         if (letter == 'k') keys |= 1u << cell;
     }
-    // A restricted row must not be extended by a stone of its own colour:
-    // that would turn the shape into an overline. The terminator and the
-    // row ending on the centre ("xxxxxM", itself an overline) are exempt.
-    const bool guarded = restricted && length > 1 && start > 0;
+    // Where only exactly five wins, a row must not be extended by a stone of
+    // its own colour: that would turn the shape into an overline. The
+    // terminator and the row ending on the centre ("xxxxxM", itself an
+    // overline) are exempt.
+    const bool guarded = !rule.overlineWins && length > 1 && start > 0;
     if (guarded) {
         const int before = start - 1;
         const int after = start + length;
@@ -207,19 +218,19 @@ bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, bool 
     return true;
 }
 
-LineRating rateLine(uint32_t window, uint32_t stone, bool restricted) {
+LineRating rateLine(uint32_t window, uint32_t stone, ColourRule rule) {
     const uint32_t centre = windowCell(window, WINDOW_CENTRE);
     uint32_t keys = 0;
     if (centre == 0) {
         for (const PatternTemplate& t : patternTemplates) {
-            if (t.lineCode == LINE_FIVE_ON_BOARD || !appliesTo(t, restricted)) continue;
-            if (rowMatches(t, window, stone, restricted, keys))
-                return {t.lineCode, uint16_t(t.level << 11 | keys)};
+            if (t.lineCode == LINE_FIVE_ON_BOARD || !appliesTo(t, rule)) continue;
+            if (rowMatches(t, window, stone, rule, keys))
+                return {rowLineCode(t, rule), uint16_t(t.level << 11 | keys)};
         }
     }
     if (centre == stone) {
         for (const PatternTemplate& t : patternTemplates) {
-            if (t.lineCode == LINE_FIVE_ON_BOARD && rowMatches(t, window, stone, restricted, keys))
+            if (t.lineCode == LINE_FIVE_ON_BOARD && rowMatches(t, window, stone, rule, keys))
                 return {LINE_FIVE_ON_BOARD, uint16_t(LEVEL_ON_BOARD << 11)};
         }
     }

@@ -5,9 +5,12 @@
 #include <array>
 #include <cstdint>
 
+#include "board/rule.h"
+
 namespace vostrel {
 
-// Which colours a template row applies to.
+// Which colours a template row applies to: RESTRICTED rows read lines where
+// only exactly five wins, UNRESTRICTED rows lines where an overline wins too.
 enum class RuleSide : uint8_t { BOTH, RESTRICTED, UNRESTRICTED };
 
 // A row is written with these letters:
@@ -27,19 +30,22 @@ constexpr int PATTERN_ROW_COUNT = 143;
 // The rows in the order they are tried, ending with the terminator "M".
 extern const std::array<PatternTemplate, PATTERN_ROW_COUNT + 1> patternTemplates;
 
-inline bool appliesTo(const PatternTemplate& t, bool restricted) {
-    return t.appliesTo == RuleSide::BOTH ||
-           (t.appliesTo == RuleSide::RESTRICTED) == restricted;
-}
+// Whether row `t` rates the lines of a colour read by `rule`. A colour for
+// which only exactly five wins takes the RESTRICTED rows; without a
+// restriction it drops the overline rows (an overline is then nothing).
+bool appliesTo(const PatternTemplate& t, ColourRule rule);
+// The LineCode row `t` gives that colour: a double four in one line is a
+// win, an open four, for a colour that may play it.
+uint8_t rowLineCode(const PatternTemplate& t, ColourRule rule);
 
 // Window cell of the row's first letter: the row's M or X lies on window cell 5.
 int rowStartCell(const PatternTemplate& t);
 int rowLength(const PatternTemplate& t);
 
 // Whether `t` matches `window` for the colour whose cells hold `stone` (1 or 2),
-// including the overline guard of the restricted colour. On a match `keyPoints`
+// including the overline guard of a colour for which only exactly five wins. On a match `keyPoints`
 // receives the row's k cells as a mask of window cells.
-bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, bool restricted,
+bool rowMatches(const PatternTemplate& t, uint32_t window, uint32_t stone, ColourRule rule,
                 uint32_t& keyPoints);
 
 // LineCode and KeyInfo of one colour for one window.
@@ -51,6 +57,6 @@ struct LineRating {
 // The rating read straight off the template list: first matching row for an
 // empty centre; the five-on-board rows for a centre holding `stone`; nothing
 // for a centre holding the other colour. The table generator must agree with it.
-LineRating rateLine(uint32_t window, uint32_t stone, bool restricted);
+LineRating rateLine(uint32_t window, uint32_t stone, ColourRule rule);
 
 }  // namespace vostrel

@@ -45,14 +45,25 @@ void Position::create(uint32_t x, uint32_t y) {
 }
 
 void Position::reset() {
-    restrictedColor = OWN;
+    blackColor = OWN;
     clearBoard();
 }
 
-void Position::setRestrictedSide(uint32_t colour) {
-    const bool changed = colour != restrictedColor;
-    restrictedColor = colour;
-    patterns = patternTableFor(colour);
+void Position::setBlackSide(uint32_t colour) {
+    const bool changed = colour != blackColor;
+    blackColor = colour;
+    selectTables(changed);
+}
+
+void Position::setRule(Rule rule) {
+    const bool changed = rule != gameRule;
+    gameRule = rule;
+    selectTables(changed);
+}
+
+void Position::selectTables(bool changed) {
+    restrictedColor = gameRule.restrictsBlack() ? blackColor : NO_COLOUR;
+    patterns = patternTableFor(gameRule, blackColor);
     masks = updateMaskTable();
     if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
 }
@@ -81,7 +92,7 @@ uint64_t Position::stonesKey() const {
 }
 
 void Position::clearBoard() {
-    setRestrictedSide(restrictedColor);
+    selectTables(false);
     moveCount = 0;
     nodes = 0;
     ownToMove = 1;
@@ -301,7 +312,8 @@ void Position::placeStone(Move move) {
     // back onto the list below if they still do.
     // Every square collected so far lies on a line through the stone, so it is
     // within the reach of its own test; a tested square already collected is not taken twice.
-    const int r = colourIndex(restrictedColor);
+    // Only a restricted colour's codes are tested; without one the list is empty.
+    const int r = hasRestrictedSide() ? colourIndex(restrictedColor) : 0;
     uint16_t* const restrictedList = st.changedSquares[r];
     uint16_t* const collectedEnd = restrictedList + changed[r];
     uint32_t keptTests = 0;
@@ -508,7 +520,8 @@ void Position::applyDeferredMove() {
 void Position::copyFrom(const Position& other) {
     xSize = other.xSize;
     ySize = other.ySize;
-    restrictedColor = other.restrictedColor;
+    blackColor = other.blackColor;
+    gameRule = other.gameRule;
     clearBoard();
     std::memcpy(states[0].candidateRows, other.current->candidateRows, sizeof(states[0].candidateRows));
     for (uint64_t k = 0; k < other.moveCount; ++k) {

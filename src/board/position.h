@@ -7,6 +7,7 @@
 
 #include "board/geometry.h"
 #include "board/pattern_table.h"
+#include "board/rule.h"
 
 namespace vostrel {
 
@@ -154,6 +155,9 @@ struct StateRecord {
     TestReach testedReach[MAX_BOARD_SIDE * MAX_BOARD_SIDE];
 };
 
+// No colour: what restrictedColor holds under a rule that restricts nobody.
+constexpr uint32_t NO_COLOUR = 0;
+
 class Position {
 public:
     Position() = default;
@@ -162,12 +166,17 @@ public:
 
     // Sets the extents, clears the game counters and resets.
     void create(uint32_t xSize, uint32_t ySize);
-    // Empty board, OWN to move and restricted.
+    // Empty board, OWN to move and Black; the rule stays.
     void reset();
-    // Renju rules bind `colour`; this Position reads the matching table copy.
-    // A change rebuilds the slots from that copy, replaying the stones already
-    // down in their order (there must be no passes or deferred moves on the stack).
-    void setRestrictedSide(uint32_t colour);
+    // `colour` is Black, the side that laid the first stone (Renju restricts
+    // it); this Position reads the table copy of its rule and Black. A change
+    // rebuilds the slots from that copy, replaying the stones already down in
+    // their order (there must be no passes or deferred moves on the stack).
+    void setBlackSide(uint32_t colour);
+    // The rule this game is played under; a change rebuilds the slots as
+    // setBlackSide does.
+    void setRule(Rule rule);
+    Rule rule() const { return gameRule; }
     // The square must be empty and on the board; the colour bits name the mover.
     void doMove(Move move);
     // Takes back the last move, passed again with the same value.
@@ -212,6 +221,8 @@ public:
     bool hasFourOf(uint32_t colour) const { return current->hasFour[colourIndex(colour)] != 0; }
     int32_t evalSum() const { return current->evalSum; }
     bool isRestricted(uint32_t colour) const { return colour == restrictedColor; }
+    // Whether the rule forbids some squares to a colour (Renju's Black).
+    bool hasRestrictedSide() const { return restrictedColor != NO_COLOUR; }
     // Whether `colour` may play the empty square s under the rule: only the
     // restricted colour has squares it may not play, those of CODE_FORBIDDEN.
     bool mayPlay(Square s, uint32_t colour) const { return mayPlay(s, colour, isRestricted(colour)); }
@@ -232,7 +243,7 @@ public:
     const PatternEntry* slotsOf(Square s) const { return slots[s]; }
     // Empty squares of column x: bit y set when (x, y) is empty.
     uint32_t emptyColumn(uint32_t x) const { return emptyRows[x]; }
-    // The pattern table copy this Position reads (that of restrictedColor).
+    // The pattern table copy this Position reads (that of its rule and Black).
     PatternTable patternTable() const { return patterns; }
 
     // The fields below that stay public are read directly by the generators, the
@@ -248,7 +259,9 @@ public:
     uint64_t nodes = 0;
     StateRecord* current = nullptr;
     uint8_t ownToMove = 1;
+    // The colour the rule restricts (Black under Renju), NO_COLOUR when none.
     uint32_t restrictedColor = OWN;
+    uint32_t blackColor = OWN;
 
 private:
     // Records above current up to this one hold stones that undoMoveForReplay
@@ -256,7 +269,8 @@ private:
     // Anything else that pushes or pops a record, or changes the one below,
     // lowers it to current.
     StateRecord* replayTop = nullptr;
-    PatternTable patterns;  // table copy of restrictedColor
+    PatternTable patterns;  // table copy of gameRule and blackColor
+    Rule gameRule = DEFAULT_RULE;
     const UpdateMask* masks = nullptr;
 
 public:
@@ -287,8 +301,10 @@ private:
     friend std::vector<std::string> verifyPosition(const Position& pos);
     friend std::vector<std::string> comparePositions(const Position& a, const Position& b);
 
-    // reset() without touching the restricted side.
+    // reset() without touching Black.
     void clearBoard();
+    // Reads the tables of gameRule and blackColor; replays the stones when they changed.
+    void selectTables(bool changed);
     void replayUnderCurrentTables();
     // XOR of the keys of the moves in history.
     uint64_t stonesKey() const;

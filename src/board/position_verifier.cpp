@@ -53,8 +53,10 @@ std::vector<std::string> verifyPosition(const Position& pos) {
     // as they were: they are read from the record below it.
     const StateRecord& st = pos.current->deferredMove ? *(pos.current - 1) : *pos.current;
 
-    if (pos.patterns != patternTableFor(pos.restrictedColor) || pos.masks != updateMaskTable())
-        report(diffs, "pattern tables do not match the restricted colour");
+    if (pos.patterns != patternTableFor(pos.gameRule, pos.blackColor) || pos.masks != updateMaskTable())
+        report(diffs, "pattern tables do not match the rule and Black");
+    if (pos.restrictedColor != (pos.gameRule.restrictsBlack() ? pos.blackColor : NO_COLOUR))
+        report(diffs, "restrictedColor does not follow the rule and Black");
 
     // Stones, history and empty rows.
     uint64_t stones = 0;
@@ -191,6 +193,8 @@ std::vector<std::string> comparePositions(const Position& a, const Position& b) 
     if (a.moveCount != b.moveCount) report(diffs, "moveCount");
     if (a.ownToMove != b.ownToMove) report(diffs, "ownToMove");
     if (a.restrictedColor != b.restrictedColor) report(diffs, "restrictedColor");
+    if (a.blackColor != b.blackColor) report(diffs, "blackColor");
+    if (a.gameRule != b.gameRule) report(diffs, "rule");
     if (a.patterns != b.patterns || a.masks != b.masks) report(diffs, "table copy");
     if (a.stackDepth() != b.stackDepth()) report(diffs, "stack depth");
     if (std::memcmp(a.board, b.board, sizeof(a.board)) != 0) report(diffs, "board");

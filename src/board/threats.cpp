@@ -77,7 +77,7 @@ bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquar
 std::vector<Square> forbiddenSquares(const Position& pos) {
     std::vector<Square> squares;
     const uint32_t r = pos.restrictedColor;
-    if (pos.count(r, CODE_FORBIDDEN) == 0) return squares;
+    if (!pos.hasRestrictedSide() || pos.count(r, CODE_FORBIDDEN) == 0) return squares;
     const ThreatList list = pos.threatsOf(r);
     for (uint32_t k = 0; k < list.count; ++k) {
         const Square s = list.entries[k] & SQUARE_MASK;

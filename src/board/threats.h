@@ -141,9 +141,10 @@ int realThrees(const Position& pos, Square s, int excluded, VisitedSquares& visi
 bool isRealThreePoint(const Position& pos, Square t, int direction, VisitedSquares& visited);
 
 inline bool isForbidden(const Position& pos, Square s) {
-    return pos.squareCode(s, pos.restrictedColor) == CODE_FORBIDDEN;
+    return pos.hasRestrictedSide() && pos.squareCode(s, pos.restrictedColor) == CODE_FORBIDDEN;
 }
-// The restricted colour's forbidden squares, each once, in threat-list order.
+// The restricted colour's forbidden squares, each once, in threat-list order;
+// none under a rule that restricts nobody.
 std::vector<Square> forbiddenSquares(const Position& pos);
 
 // Signed distance for the side to move: > 0 it wins, < 0 it loses, 0 nothing

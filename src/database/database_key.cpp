@@ -23,7 +23,7 @@ void PositionDatabase::canonicalise(DatabaseRecord& record) {
     canonicaliseStones(key + KEY_HEADER_LEN, (keyLen - KEY_HEADER_LEN) / 2, key[1], key[2]);
 }
 
-DatabaseRecord PositionDatabase::makeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize) {
+DatabaseRecord PositionDatabase::makeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize, Rule rule) {
     const size_t stoneCount = moves.size();
     const size_t keyLen = KEY_HEADER_LEN + 2 * stoneCount;
     assert(keyLen <= 0xFFFF);
@@ -32,7 +32,7 @@ DatabaseRecord PositionDatabase::makeKey(std::span<const Move> moves, uint32_t x
     uint8_t* out = record.bytes.data();
     out[0] = uint8_t(keyLen);
     out[1] = uint8_t(keyLen >> 8);
-    out[2] = KEY_TAG;
+    out[2] = keyTagOf(rule);
     out[3] = uint8_t(xSize);
     out[4] = uint8_t(ySize);
     const std::vector<uint8_t> stones = canonicalStones(moves, xSize, ySize);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/rule.h"
+
 namespace vostrel {
 
 // Record bytes, little-endian:
@@ -45,7 +47,17 @@ private:
 constexpr uint8_t LABEL_WIN = 119;   // 'w': the player who moved last has a proven win
 constexpr uint8_t LABEL_LOSS = 108;  // 'l': a proven loss for that player
 constexpr uint8_t LABEL_NONE = 255;  // no proven result
-constexpr uint8_t KEY_TAG = 2;
+// A key's tag names the rule its position was played under, so that a record
+// never answers for another rule. Files written before other rules were
+// played hold Renju's tag only, and read as Renju.
+constexpr uint8_t KEY_TAG = 2;  // Renju
+constexpr uint8_t FREESTYLE_KEY_TAG = 0;
+constexpr uint8_t STANDARD_KEY_TAG = 1;
+constexpr uint8_t keyTagOf(Rule rule) {
+    return rule.kind == RuleKind::FREESTYLE ? FREESTYLE_KEY_TAG
+           : rule.kind == RuleKind::STANDARD ? STANDARD_KEY_TAG
+                                             : KEY_TAG;
+}
 constexpr uint16_t KEY_HEADER_LEN = 3;  // tag, x-size, y-size
 // The key of a full 20 x 20 board; no longer key can come from this engine.
 constexpr uint16_t MAX_KEY_LEN = KEY_HEADER_LEN + 2 * 400;

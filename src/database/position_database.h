@@ -46,11 +46,13 @@ public:
     void merge(const DatabaseRecord& record);                 // key must be canonical
 
     // A record for the position after `moves` (even indices are the first
-    // player's stones; only the square bits count) on an xSize by ySize board,
-    // with a canonical key and five zero data bytes.
-    static DatabaseRecord makeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize);
-    static DatabaseRecord makeKey(const Move* moves, size_t count, uint32_t xSize, uint32_t ySize) {
-        return makeKey(std::span<const Move>(moves, count), xSize, ySize);
+    // player's stones; only the square bits count) on an xSize by ySize board
+    // under `rule`, with a canonical key and five zero data bytes.
+    static DatabaseRecord makeKey(std::span<const Move> moves, uint32_t xSize, uint32_t ySize,
+                                  Rule rule = DEFAULT_RULE);
+    static DatabaseRecord makeKey(const Move* moves, size_t count, uint32_t xSize, uint32_t ySize,
+                                  Rule rule = DEFAULT_RULE) {
+        return makeKey(std::span<const Move>(moves, count), xSize, ySize, rule);
     }
     // Replaces the key by the first, in key order, of its symmetric images.
     static void canonicalise(DatabaseRecord& record);

@@ -36,7 +36,7 @@ uint32_t patternFrom(CellAt cellAt, Square s, int direction) {
 
 uint32_t networkPatternAt(const Position& pos, Square s, int direction) {
     const uint32_t window = (pos.windowOf(s, direction) >> 2) & (NETWORK_RAW_PATTERNS - 1);
-    return toNetworkColours(window, pos.restrictedColor == OWN);
+    return toNetworkColours(window, pos.blackColor == OWN);
 }
 
 void NetworkAccumulator::replaceRow(Square s, int direction, uint16_t fresh) {
@@ -79,7 +79,7 @@ void NetworkAccumulator::recomputeAll(const Position& pos) {
     const NetworkWeights& w = networkWeights();
     xSize = pos.xSize;
     ySize = pos.ySize;
-    blackColour = pos.restrictedColor;
+    blackColour = pos.blackColor;
     std::fill(std::begin(pool), std::end(pool), 0);
     std::fill(std::begin(emptyPool), std::end(emptyPool), 0);
     auto emptyCell = [&pos](Square t) { return pos.onBoard(t) ? NETWORK_EMPTY : NETWORK_WALL; };
@@ -110,7 +110,7 @@ void NetworkAccumulator::recomputeAll(const Position& pos) {
 }
 
 void NetworkAccumulator::sync(const Position& pos) {
-    if (!valid || pos.xSize != xSize || pos.ySize != ySize || pos.restrictedColor != blackColour) {
+    if (!valid || pos.xSize != xSize || pos.ySize != ySize || pos.blackColor != blackColour) {
         recomputeAll(pos);
         return;
     }
@@ -166,7 +166,7 @@ bool NetworkAccumulator::matchesFullRecompute(const Position& pos) const {
             auto cell = [&pos](Square t) -> uint32_t {
                 if (!pos.onBoard(t)) return NETWORK_WALL;
                 if (pos.board[t] == 0) return NETWORK_EMPTY;
-                return pos.board[t] == pos.restrictedColor ? NETWORK_BLACK : NETWORK_WHITE;
+                return pos.board[t] == pos.blackColor ? NETWORK_BLACK : NETWORK_WHITE;
             };
             for (int d = 0; d < DIRECTION_COUNT; ++d)
                 if (rows[s][d] != networkRowOf(patternFrom(cell, s, d))) return false;

@@ -11,7 +11,7 @@
 
 namespace vostrel {
 
-uint64_t runBenchmark(uint64_t multiPV) {
+uint64_t runBenchmark(uint64_t multiPV, Rule rule) {
     SearchLimits limits;
     limits.depth = BENCH_DEPTH;
     limits.multiPV = multiPV;
@@ -24,8 +24,9 @@ uint64_t runBenchmark(uint64_t multiPV) {
     const int64_t start = nowMs();
     for (int i = 1; i <= BENCH_POSITION_COUNT; ++i) {
         const Diagram diagram = parseDiagram(benchPositionDiagram(i));
+        setUp->setRule(rule);
         setUp->create(diagram.size, diagram.size);
-        setUp->setRestrictedSide(OWN);
+        setUp->setBlackSide(OWN);
         for (Move stone : diagram.stones) setUp->doMove(stone);
         setUp->ownToMove = 1;  // colour 1 moves, whoever placed the last stone
         searched->create(diagram.size, diagram.size);

@@ -24,7 +24,7 @@ int runSolve(const std::string& record, int64_t timeMs) {
     }
     auto pos = std::make_unique<Position>();
     pos->create(SOLVE_BOARD_SIZE, SOLVE_BOARD_SIZE);
-    pos->setRestrictedSide(OWN);  // Black, who moves first, is OWN here
+    pos->setBlackSide(OWN);  // Black, who moves first, is OWN here
     for (size_t k = 0; k < moves->size(); ++k) {
         const Square s = (*moves)[k];
         if (!pos->isEmpty(s) || pos->count(OWN, CODE_FIVE_ON_BOARD) || pos->count(OPPONENT, CODE_FIVE_ON_BOARD)) {

@@ -11,6 +11,7 @@
 
 #include "board/pattern_table.h"
 #include "board/random.h"
+#include "board/rule.h"
 #include "eval/network_weights.h"
 #include "frame/bench.h"
 #include "frame/build_target.h"
@@ -103,6 +104,10 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
             if (i + 1 < args.size() && !args[i + 1].empty() &&
                 args[i + 1].find_first_not_of("0123456789") == std::string::npos)
                 options.solveMs = std::max(1, decimalValue(args[++i]));
+        } else if (name == "RULE" && i + 1 < args.size()) {
+            std::string rule = trimBlanks(args[++i]);
+            std::transform(rule.begin(), rule.end(), rule.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            options.rule = rule;
         } else if (name == "EVALFILE" && i + 1 < args.size()) {
             options.networkPath = args[++i];
         } else if ((name == "THREADS" || name == "MULTIPV" || name == "DATABASE") && i + 1 < args.size()) {
@@ -144,6 +149,8 @@ const char* usageText() {
            "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
            "                   nps ..\" on standard error and exit; N identifies the build\n"
            "                   (on one thread; BENCH THREADS n searches on n)\n"
+           "  RULE name        renju (default), freestyle or standard: the rule BENCH\n"
+           "                   searches under, and the engine's rule until INFO RULE\n"
            "  --help, -h       this text\n"
            "  --version, -v    the identification line ABOUT answers with, and the\n"
            "                   instruction set the binary was built for\n"
@@ -182,10 +189,15 @@ int startEngine(int argc, char** argv) {
     for (const std::string& assignment : options.parameterAssignments)
         if (const std::optional<std::string> error = applyParameter(searchParams, assignment))
             std::fprintf(stderr, "%s\n", error->c_str());
+    const std::optional<Rule> rule = options.rule ? ruleNamed(*options.rule) : DEFAULT_RULE;
+    if (!rule) {
+        std::fprintf(stderr, "unknown rule %s: renju, freestyle or standard\n", options.rule->c_str());
+        return EXIT_FAILURE;
+    }
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
     chooseEvaluation(options);
     // The pattern tables every Position reads, then the combined square-code table.
-    initPatternTables();
+    initPatternTables(*rule);
     initComboTable();
     // Counts beyond the pool's range are brought into it; negative ones count as one.
     threadPool.resizePool(options.threads);
@@ -196,13 +208,15 @@ int startEngine(int argc, char** argv) {
     if (options.solveRecord)
         return runSolve(*options.solveRecord, options.solveMs > 0 ? options.solveMs : DEFAULT_SOLVE_MS);
     if (options.bench) {
-        runBenchmark(multiPV);  // standard input is never read
+        runBenchmark(multiPV, *rule);  // standard input is never read
         return EXIT_SUCCESS;
     }
 
     {
         Game game;
         game.settings.multiPV = multiPV;
+        game.settings.rule = *rule;
+        game.position->setRule(*rule);
         if (options.pondering) injectLines(game, "info pondering 1");
         if (options.databasePath) openDatabase(game, *options.databasePath);
         runLoop(game);

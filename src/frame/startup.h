@@ -26,6 +26,7 @@ struct StartupOptions {
     std::vector<std::string> parameterAssignments;  // PARAM: "name=value" as given, checked at start-up
     std::optional<std::string> solveRecord;     // SOLVE: the record to look for a forced win in
     int64_t solveMs = 0;                        // SOLVE's time limit; 0 for the default
+    std::optional<std::string> rule;            // RULE: the rule's name, lower case, as given
 };
 
 // Parses the arguments after the program name. Names match without regard to

@@ -17,9 +17,9 @@ namespace {
 
 constexpr int LABEL_THRESHOLD = SCORE_WIN_THRESHOLD - 1;  // |value| above it is proven
 
-DatabaseRecord resultRecord(std::span<const Move> moves, uint32_t xSize, uint32_t ySize, int16_t value,
-                            int depth, uint8_t label) {
-    DatabaseRecord record = PositionDatabase::makeKey(moves, xSize, ySize);
+DatabaseRecord resultRecord(std::span<const Move> moves, const Position& root, int16_t value, int depth,
+                            uint8_t label) {
+    DatabaseRecord record = PositionDatabase::makeKey(moves, root.xSize, root.ySize, root.rule());
     PositionDatabase::setLabel(record, label);
     PositionDatabase::setValue(record, value);
     PositionDatabase::setDepth(record, uint16_t(std::max(depth, 0)));
@@ -40,7 +40,7 @@ std::vector<DatabaseRecord> searchResultRecords(const SearchAnswer& answer) {
         const uint8_t label = value > LABEL_THRESHOLD     ? LABEL_WIN
                               : value <= -SCORE_WIN_THRESHOLD ? LABEL_LOSS
                                                               : LABEL_NONE;
-        records.push_back(resultRecord(moves, root.xSize, root.ySize, value, answer.depth + 1, label));
+        records.push_back(resultRecord(moves, root, value, answer.depth + 1, label));
     }
 
     for (const PVLineReport& line : answer.report.lines) {
@@ -48,7 +48,7 @@ std::vector<DatabaseRecord> searchResultRecords(const SearchAnswer& answer) {
         if (score <= -SCORE_INFINITE || score >= SCORE_INFINITE || line.pv.empty()) continue;
         const uint8_t label = score > LABEL_THRESHOLD ? LABEL_WIN : score < -LABEL_THRESHOLD ? LABEL_LOSS : LABEL_NONE;
         moves.push_back(line.pv.front() & PLAIN_MOVE_MASK);
-        records.push_back(resultRecord(moves, root.xSize, root.ySize, int16_t(-score), line.depth, label));
+        records.push_back(resultRecord(moves, root, int16_t(-score), line.depth, label));
         moves.pop_back();
     }
     return records;
@@ -106,17 +106,19 @@ void queryDatabase(Game& game) {
 
     std::vector<Move> candidates;
     uint32_t xSize, ySize;
+    Rule rule = DEFAULT_RULE;
     {
         std::lock_guard lock(game.positionMutex);
         candidates = generateRootMoves(*game.position);  // none when a five stands
         xSize = game.position->xSize;
         ySize = game.position->ySize;
+        rule = game.position->rule();
     }
     std::lock_guard lock(game.databaseMutex);
     if (game.database) {
         for (Move candidate : candidates) {
             game.querySequence.push_back(candidate);
-            const DatabaseEntry entry = game.database->find(PositionDatabase::makeKey(game.querySequence, xSize, ySize));
+            const DatabaseEntry entry = game.database->find(PositionDatabase::makeKey(game.querySequence, xSize, ySize, rule));
             game.querySequence.pop_back();
             if (entry.depth == 0) continue;
             const Square s = squareOfMove(candidate);
@@ -129,7 +131,7 @@ void queryDatabase(Game& game) {
 
 std::optional<DatabaseEntry> findInDatabase(Game& game, const Position& pos) {
     // Built without the lock: it comes from the search thread's own position.
-    const DatabaseRecord key = PositionDatabase::makeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize);
+    const DatabaseRecord key = PositionDatabase::makeKey(pos.history, pos.moveCount, pos.xSize, pos.ySize, pos.rule());
     std::lock_guard lock(game.databaseMutex);
     if (!game.settings.useDatabase || !game.database) return std::nullopt;
     return game.database->find(key);

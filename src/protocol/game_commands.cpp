@@ -2,6 +2,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "logging/logger.h"
@@ -19,13 +20,15 @@ bool isBoardSide(int64_t n) { return n >= int64_t(MIN_BOARD_SIDE) && n <= int64_
 
 void newBoard(Game& game, uint32_t width, uint32_t height) {
     auto fresh = std::make_unique<Position>();
+    fresh->setRule(game.settings.rule);
     fresh->create(width, height);
     {
         std::lock_guard lock(game.positionMutex);
         game.gameStartCount = 0;
         game.position = std::move(fresh);
     }
-    VOSTREL_LOG(INFO_LEVEL, "new game on a %ux%u board", width, height);
+    VOSTREL_LOG(INFO_LEVEL, "new %s game on a %ux%u board", std::string(ruleName(game.settings.rule)).c_str(),
+                width, height);
     writeReply("OK");
 }
 
@@ -60,6 +63,7 @@ void handleRestart(Game& game, const CommandInput&) {
     {
         std::lock_guard lock(game.positionMutex);
         game.position->reset();
+        game.position->setRule(game.settings.rule);
     }
     VOSTREL_LOG(INFO_LEVEL, "game restarted");
     resetScoreTrend(game);
@@ -68,7 +72,7 @@ void handleRestart(Game& game, const CommandInput&) {
 
 void handleBegin(Game& game, const CommandInput&) {
     VOSTREL_LOG(INFO_LEVEL, "the engine moves first");
-    setRestrictedSide(game, OWN);
+    setBlackSide(game, OWN);
     resetScoreTrend(game);
     beginSearch(game, false);
 }
@@ -77,7 +81,7 @@ void handleTurn(Game& game, const CommandInput& input) {
     if (const std::optional<Coordinates> move = parseCoordinates(game, input.args)) {
         // A game begun with START and the first player's stone: the manager's
         // player moved first and is the restricted side.
-        if (game.position->moveCount == 0) setRestrictedSide(game, OPPONENT);
+        if (game.position->moveCount == 0) setBlackSide(game, OPPONENT);
         VOSTREL_LOG(INFO_LEVEL, "opponent %u,%u", move->x, move->y);
         putOpponentMove(game, move->x, move->y);
     }
@@ -87,7 +91,7 @@ void handleTurn(Game& game, const CommandInput& input) {
 void handlePlay(Game& game, const CommandInput& input) {
     if (const std::optional<Coordinates> move = parseCoordinates(game, input.args)) {
         // The engine's stone opens the game: the engine is the restricted side.
-        if (game.position->moveCount == 0) setRestrictedSide(game, OWN);
+        if (game.position->moveCount == 0) setBlackSide(game, OWN);
         putOwnMove(game, move->x, move->y);
     }
 }

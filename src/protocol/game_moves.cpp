@@ -72,7 +72,7 @@ bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag) {
     return false;
 }
 
-void setRestrictedSide(Game& game, uint32_t colour) { game.position->setRestrictedSide(colour); }
+void setBlackSide(Game& game, uint32_t colour) { game.position->setBlackSide(colour); }
 
 void setEngineToMove(Game& game) { game.position->ownToMove = 1; }
 
@@ -84,13 +84,13 @@ void readBoardBlock(Game& game) {
         // Any other side ends the block; its remaining lines are read as commands.
         if (who != 1 && who != 2) return false;
         const uint32_t colour = who == 1 ? OWN : OPPONENT;
-        if (firstLine) setRestrictedSide(game, colour);
+        if (firstLine) setBlackSide(game, colour);
         firstLine = false;
         putStone(game, numbers[0], numbers[1], colour);
         return true;
     });
     if (end == BlockEnd::DONE && firstLine) {
-        setRestrictedSide(game, OWN);
+        setBlackSide(game, OWN);
         game.gameStartCount = game.position->moveCount;
     }
     if (end == BlockEnd::BAD_LINE) game.gameStartCount = game.position->moveCount;

@@ -34,9 +34,9 @@ bool putOpponentMove(Game& game, int64_t x, int64_t y);
 // writes nothing. Any other square: "ERROR takeback move [x,y]".
 bool takeBack(Game& game, int64_t x, int64_t y, uint32_t stoneFlag);
 
-// Makes `colour` the side bound by the Renju restrictions; the position
-// replays stones already down under the new side's tables.
-void setRestrictedSide(Game& game, uint32_t colour);
+// Makes `colour` Black, the side that laid the first stone (bound by the
+// Renju restrictions); the position replays stones already down under the new tables.
+void setBlackSide(Game& game, uint32_t colour);
 
 // Makes the engine the side to move, whoever placed the last stone: every
 // search the protocol starts is for the engine's stone.

@@ -1,5 +1,5 @@
-// The settings the manager gives the Game (clock, limits, switches; the board
-// size is the Position's own).
+// The settings the manager gives the Game (clock, limits, switches, the rule
+// of the next game; the board size and the current game's rule are the Position's own).
 #pragma once
 
 #include <atomic>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board/geometry.h"
+#include "board/rule.h"
 
 namespace vostrel {
 
@@ -37,6 +38,10 @@ struct GameSettings {
     std::atomic<bool> useDatabase{false};
 
     std::vector<Square> blockList;  // excluded root moves; duplicates allowed
+
+    // What INFO RULE chose: a game takes it when it starts (START, RECTSTART,
+    // RESTART), or at once while its board is still empty.
+    Rule rule = DEFAULT_RULE;
 };
 
 // The game clock a search starts from: until the manager has sent TIME_LEFT

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
 #include <vector>
 
 #include "protocol/database_use.h"
@@ -34,7 +35,6 @@ constexpr InfoKeyName INFO_KEYS[] = {
 
 constexpr uint32_t MIN_HASH_KIB = 256;
 constexpr uint32_t MAX_HASH_KIB = 1u << 26;
-constexpr int64_t RENJU_RULE_BIT = 4;
 
 // The low 32 bits of a number, as the manager's 32-bit settings keep it.
 int32_t low32(int64_t v) { return int32_t(uint32_t(uint64_t(v))); }
@@ -110,10 +110,18 @@ void applyInfo(Game& game, std::string_view args) {
             settings.timeLeftReceived = true;
             break;
         case InfoKey::TIME_INCREMENT: settings.timeIncrement = low32(v); break;
-        case InfoKey::RULE:
-            // Gomocup's rule bits: 4 is Renju, the only rule this engine plays.
-            if ((v & RENJU_RULE_BIT) == 0) writeReply("ERROR only Renju is supported (INFO RULE 4)");
+        case InfoKey::RULE: {
+            const std::optional<Rule> rule = ruleFromManagerValue(v);
+            if (!rule) {
+                writeReply("ERROR rule ", v, " is not played: INFO RULE 0 (freestyle), 1 (standard) or 4 (Renju)");
+                break;
+            }
+            settings.rule = *rule;
+            // A game in progress keeps its rule; one with no stone yet has not begun.
+            std::lock_guard lock(game.positionMutex);
+            if (game.position->moveCount == 0) game.position->setRule(*rule);
             break;
+        }
         // Accepted and not kept: nothing here depends on them.
         case InfoKey::GAME_TYPE:
         case InfoKey::FOLDER:

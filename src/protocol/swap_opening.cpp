@@ -82,7 +82,7 @@ std::optional<int> readSwapBlock(Game& game) {
     constexpr std::string_view BAD_LINE = "ERROR x,y or DONE expected after SWAP2BOARD";
     const BlockEnd end = readDoneBlock(game, 2, BAD_LINE, [&](std::span<const int64_t> numbers) {
         // The manager's side laid the first stone: it is the restricted side.
-        if (stones == 0) setRestrictedSide(game, OPPONENT);
+        if (stones == 0) setBlackSide(game, OPPONENT);
         // A stone the put operation refuses still counts as a stone line.
         placeStoneOfBlock(game, numbers[0], numbers[1]);
         ++stones;
@@ -90,7 +90,7 @@ std::optional<int> readSwapBlock(Game& game) {
     });
     if (end == BlockEnd::DONE) {
         if (stones == 0) {
-            setRestrictedSide(game, OWN);
+            setBlackSide(game, OWN);
             game.gameStartCount = game.position->moveCount;
         }
         return stones;

@@ -22,7 +22,7 @@ protected:
         initComboTable();
     }
     static PatternEntry ownRestricted(const char* text) {
-        return patternTableFor(OWN)[patternIndex(windowFromText(text))];
+        return patternTableFor(RENJU_RULE, OWN)[patternIndex(windowFromText(text))];
     }
     static UpdateMask maskOf(const char* text) {
         return updateMaskTable()[patternIndex(windowFromText(text))];
@@ -30,6 +30,14 @@ protected:
 };
 
 constexpr PatternEntry SCORE_BYTES = 0xFFFF0000u;
+
+// Every table copy: Renju's for either Black, and the one copy of each other rule.
+struct TableCopy {
+    Rule rule;
+    uint32_t black;
+};
+constexpr TableCopy TABLE_COPIES[] = {
+    {RENJU_RULE, OWN}, {RENJU_RULE, OPPONENT}, {FREESTYLE_RULE, OWN}, {STANDARD_RULE, OWN}};
 
 TEST_F(PatternTables, TemplateListHasEveryRowInOrder) {
     EXPECT_EQ(patternTemplates.size(), size_t(PATTERN_ROW_COUNT + 1));
@@ -126,8 +134,8 @@ TEST_F(PatternTables, UpdateMasksOfOccupiedCentres) {
 }
 
 TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
-    const PatternTable rOwn = patternTableFor(OWN);
-    const PatternTable rOpp = patternTableFor(OPPONENT);
+    const PatternTable rOwn = patternTableFor(RENJU_RULE, OWN);
+    const PatternTable rOpp = patternTableFor(RENJU_RULE, OPPONENT);
     const UpdateMask* masks = updateMaskTable();
     uint32_t count = 0;
     std::vector<bool> seen(WINDOW_COUNT);
@@ -148,8 +156,8 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
             // Copy R-opp is the colour mirror of copy R-own ...
             ASSERT_EQ(rOpp[i], mirrorEntry(rOwn[swapped])) << windowText(w);
             // ... and both equal the template rating with their own restricted colour.
-            ASSERT_EQ(rOwn[i], computePatternEntry(w, OWN)) << windowText(w);
-            ASSERT_EQ(rOpp[i], computePatternEntry(w, OPPONENT)) << windowText(w);
+            ASSERT_EQ(rOwn[i], computePatternEntry(w, RENJU_RULE, OWN)) << windowText(w);
+            ASSERT_EQ(rOpp[i], computePatternEntry(w, RENJU_RULE, OPPONENT)) << windowText(w);
             ASSERT_EQ(masks[i], computeUpdateMask(w)) << windowText(w);
             ASSERT_EQ(masks[i], masks[swapped]) << windowText(w);
             // A colour keeps its score when its own stone lands on the centre.
@@ -169,7 +177,7 @@ TEST_F(PatternTables, EveryReachableWindowMatchesTheDefinitionInBothCopies) {
 TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     int checked = 0;
     for (const uint32_t restrictedColor : {OWN, OPPONENT}) {
-        const PatternTable table = patternTableFor(restrictedColor);
+        const PatternTable table = patternTableFor(RENJU_RULE, restrictedColor);
         forEachEmptyCentreWindow([&](uint32_t w) {
             for (const uint32_t colour : {OWN, OPPONENT}) {
                 const uint32_t stone = cellCode(colour);
@@ -201,12 +209,44 @@ TEST_F(PatternTables, FivesAndOverlinesAgreeWithTheRunThroughTheCentre) {
     EXPECT_EQ(checked, 2 * 2 * 364 * 364);
 }
 
+// The copies of the rules that restrict nobody read both colours alike: each
+// is its own colour mirror, agrees with the template rating, and rates a
+// colour's run through the centre as the rule says (freestyle: five or more
+// wins; standard: exactly five, six or more nothing). No square is forbidden.
+TEST_F(PatternTables, UnrestrictedRulesReadBothColoursAlike) {
+    for (const Rule rule : {FREESTYLE_RULE, STANDARD_RULE}) {
+        const PatternTable table = patternTableFor(rule, OWN);
+        EXPECT_EQ(patternTableFor(rule, OPPONENT), table);
+        forEachEmptyCentreWindow([&](uint32_t emptyWindow) {
+            for (uint32_t centre = 0; centre < 3; ++centre) {
+                const uint32_t w = emptyWindow | centre << (2 * WINDOW_CENTRE);
+                const PatternEntry e = table[patternIndex(w)];
+                ASSERT_EQ(e, mirrorEntry(table[patternIndex(swapWindowColours(w))])) << windowText(w);
+                ASSERT_EQ(e, computePatternEntry(w, rule, OWN)) << windowText(w);
+            }
+            for (const uint32_t colour : {OWN, OPPONENT}) {
+                const uint32_t stone = cellCode(colour);
+                auto holds = [&](int j) { return j == WINDOW_CENTRE || windowCell(emptyWindow, j) == stone; };
+                int first = WINDOW_CENTRE, last = WINDOW_CENTRE;
+                while (first > 0 && holds(first - 1)) --first;
+                while (last < WINDOW_CELLS - 1 && holds(last + 1)) ++last;
+                const int run = last - first + 1;
+                const uint32_t code = lineCode(table[patternIndex(emptyWindow)], colour);
+                const bool wins = rule.black.overlineWins ? run >= 5 : run == 5;
+                ASSERT_EQ(code == LINE_FIVE, wins) << ruleName(rule) << " " << windowText(emptyWindow);
+                ASSERT_NE(code, LINE_OVERLINE) << windowText(emptyWindow);
+                ASSERT_NE(code, LINE_DOUBLE_FOUR) << windowText(emptyWindow);
+            }
+        });
+    }
+}
+
 // A square's SquareCode is read from its LineCodes alone, apart from the
 // restricted colour's four-level test: a stone leaves the codes of squares whose
 // LineCodes it did not change as they were only if the level follows the LineCode.
 TEST_F(PatternTables, FourLevelFollowsTheLineCode) {
-    for (uint32_t restricted : {OWN, OPPONENT}) {
-        const PatternTable table = patternTableFor(restricted);
+    for (const TableCopy& copy : TABLE_COPIES) {
+        const PatternTable table = patternTableFor(copy.rule, copy.black);
         int fourLevelOf[16][2];
         for (auto& perCode : fourLevelOf) perCode[0] = perCode[1] = -1;
         forEachEmptyCentreWindow([&](uint32_t w) {
@@ -245,8 +285,8 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
         }
         const uint32_t at = random() % length;
         if (windowCell(windowAt(word, at), WINDOW_CENTRE) != 0) continue;
-        const uint32_t restricted = random() % 2 ? OWN : OPPONENT;
-        const PatternTable table = patternTableFor(restricted);
+        const TableCopy& copy = TABLE_COPIES[random() % std::size(TABLE_COPIES)];
+        const PatternTable table = patternTableFor(copy.rule, copy.black);
         const uint32_t stone = 1 + random() % 2;
         const LineWord after = word | cellMasks[at].value[stone];
         const UpdateMask mask = updateMaskTable()[patternIndex(windowAt(after, at))];
@@ -286,7 +326,7 @@ TEST_F(PatternTables, ScoresMeasurePotential) {
         {"-xxx-------", OPPONENT, OWN, F.build[3] + F.build[2] + F.build[1] + 2 * F.build[0] + 2 * F.block[0]},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(patternScore(patternTableFor(c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
+        EXPECT_EQ(patternScore(patternTableFor(RENJU_RULE, c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
                   uint32_t(std::min(c.score, 255)))
             << c.window;
     }

@@ -18,7 +18,7 @@ std::unique_ptr<Position> freshPosition(uint32_t xSize, uint32_t ySize, uint32_t
     ensureTables();
     auto pos = std::make_unique<Position>();
     pos->create(xSize, ySize);
-    pos->setRestrictedSide(restricted);
+    pos->setBlackSide(restricted);
     return pos;
 }
 
@@ -255,7 +255,7 @@ TEST(Position, TableCopyFollowsItsOwnRestrictedSide) {
     searchCopy->create(15, 15);  // resets to OWN restricted
     auto other = freshPosition(20, 20);
     other->reset();
-    EXPECT_EQ(game->patternTable(), patternTableFor(OPPONENT));
+    EXPECT_EQ(game->patternTable(), patternTableFor(RENJU_RULE, OPPONENT));
     game->doMove(squareOf(9, 9) | OWN);
     EXPECT_TRUE(isForbidden(*game, overline));
     EXPECT_CONSISTENT(*game);
@@ -276,7 +276,7 @@ TEST(Position, RestrictedSideSwitchedMidGame) {
     const std::vector<std::string> rows = {"", ".oooo.o", "..x.x", "...x", "..x.x"};
     auto switched = positionFromDiagram(rows, OWN, false, 15, 15);
     ASSERT_FALSE(isForbidden(*switched, squareOf(5, 1)));
-    switched->setRestrictedSide(OPPONENT);
+    switched->setBlackSide(OPPONENT);
     auto direct = positionFromDiagram(rows, OPPONENT, false, 15, 15);
     EXPECT_TRUE(isForbidden(*switched, squareOf(5, 1)));
     EXPECT_EQ(joined(verifyPosition(*switched)), "");

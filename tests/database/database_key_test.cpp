@@ -165,3 +165,24 @@ TEST(DatabaseKey, MalformedKeysCanonicaliseWithoutFault) {
 }
 
 }  // namespace
+
+// A position found under one rule never answers for another; a key made
+// without naming a rule is Renju's, the only rule older files hold.
+TEST(DatabaseKey, TheRuleIsPartOfTheKey) {
+    const std::vector<Move> moves = {moveAt(7, 7), moveAt(8, 8), moveAt(6, 8)};
+    EXPECT_EQ(PositionDatabase::makeKey(moves, 15, 15).bytes, PositionDatabase::makeKey(moves, 15, 15, RENJU_RULE).bytes);
+    for (const Rule stored : ALL_RULES) {
+        PositionDatabase db;
+        const DatabaseRecord key = PositionDatabase::makeKey(moves, 15, 15, stored);
+        DatabaseRecord record = key;
+        PositionDatabase::setDepth(record, 7);
+        db.merge(record);
+        for (const Rule asked : ALL_RULES) {
+            const bool same = asked == stored;
+            EXPECT_EQ(PositionDatabase::makeKey(moves, 15, 15, asked).bytes == key.bytes, same)
+                << ruleName(stored) << " / " << ruleName(asked);
+            EXPECT_EQ(db.find(PositionDatabase::makeKey(moves, 15, 15, asked)).depth, same ? 7 : 0)
+                << ruleName(stored) << " / " << ruleName(asked);
+        }
+    }
+}

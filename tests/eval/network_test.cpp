@@ -45,7 +45,7 @@ std::unique_ptr<Position> gameOf(const std::vector<std::pair<int, int>>& moves, 
     test::ensureTables();
     auto pos = std::make_unique<Position>();
     pos->create(size, size);
-    pos->setRestrictedSide(OWN);  // Black is OWN
+    pos->setBlackSide(OWN);  // Black is OWN
     uint32_t colour = OWN;
     for (auto [x, y] : moves) {
         pos->doMove(squareOf(uint32_t(x), uint32_t(y)) | colour);
@@ -143,7 +143,7 @@ TEST(NetworkAccumulator, FollowsGamesWithTakeBacksExactly) {
             auto pos = std::make_unique<Position>();
             test::ensureTables();
             pos->create(x, y);
-            pos->setRestrictedSide(game % 2 ? OWN : OPPONENT);
+            pos->setBlackSide(game % 2 ? OWN : OPPONENT);
             int checked = 0;
             test::playRandomGame(*pos, rng, 70, [&](Position& p) {
                 acc->sync(p);

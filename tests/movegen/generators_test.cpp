@@ -280,7 +280,7 @@ TEST_F(Generators, EmptyBoard) {
                                                   << " to move " << toMove);
                 Position* pos = &sharedPosition(0);
                 pos->create(size.x, size.y);
-                pos->setRestrictedSide(restricted);
+                pos->setBlackSide(restricted);
                 pos->ownToMove = toMove == OWN;
                 const Move centre = squareOf(size.x / 2, size.y / 2) | toMove;
                 EXPECT_EQ(generate(*pos, Kind::Attack), std::vector<Move>{});
@@ -397,7 +397,7 @@ TEST_F(Generators, DenseBoardStaysInsideTheBuffers) {
     for (uint32_t restricted : {OWN, OPPONENT}) {
         SCOPED_TRACE(::testing::Message() << "restricted " << restricted);
         pos->create(20, 20);
-        pos->setRestrictedSide(restricted);
+        pos->setBlackSide(restricted);
         for (uint32_t x = 0; x < 20; ++x)
             for (uint32_t y = 0; y < 20; ++y)
                 if (x % 3 == 1) pos->doMove(squareOf(x, y) | (y % 3 == 1 ? OPPONENT : OWN));

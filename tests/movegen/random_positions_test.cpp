@@ -94,7 +94,7 @@ TEST_F(RandomPositions, GeneratorsSelectorAndMirrorAgree) {
     for (const GameSetup& setup : SETUPS) {
         for (int game = 0; game < setup.games; ++game) {
             pos->create(setup.xSize, setup.ySize);
-            pos->setRestrictedSide(setup.restricted);
+            pos->setBlackSide(setup.restricted);
             playRandomGame(*pos, rng, setup.maxMoves, [&](const Position& p) {
                 ++positions;
                 const uint32_t us = p.sideToMove();

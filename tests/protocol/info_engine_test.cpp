@@ -61,12 +61,11 @@ TEST(InfoEngine, RepliesAndSilentKeys) {
          {}},
         // Absurd memory requests are cut to the machine's memory: memory_engine_test.
         {{"INFO TIMEOUT_TURN 99999999999999999999999", "INFO MAX_NODE -99999999999999999999"}, {}},
-        // Gomocup's rule bits: only those with Renju's 4 are played.
-        {{"INFO RULE 4", "INFO RULE 5", "INFO RULE 12"}, {}},
-        {{"INFO RULE 0"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
-        {{"INFO RULE 1"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
-        {{"info rule 2"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
-        {{"INFO RULE 8"}, {"ERROR only Renju is supported (INFO RULE 4)"}},
+        // Gomocup's rule bits: any value with Renju's 4, freestyle's 0 and standard's 1 are played.
+        {{"INFO RULE 4", "INFO RULE 5", "INFO RULE 12", "INFO RULE 0", "INFO RULE 1"}, {}},
+        {{"info rule 2"}, {"ERROR rule 2 is not played: INFO RULE 0 (freestyle), 1 (standard) or 4 (Renju)"}},
+        {{"INFO RULE 8"}, {"ERROR rule 8 is not played: INFO RULE 0 (freestyle), 1 (standard) or 4 (Renju)"}},
+        {{"INFO RULE 3"}, {"ERROR rule 3 is not played: INFO RULE 0 (freestyle), 1 (standard) or 4 (Renju)"}},
         {{"INFO THREAD_NUM 8", "YXSHOWINFO"}, {"MESSAGE INFO MAX_THREAD_NUM " + MOST_THREADS, "MESSAGE INFO MAX_HASH_SIZE 26"}},
     };
     for (const Case& c : cases) {

@@ -168,7 +168,7 @@ TEST(ReadSwapBlock, StonesAlternateFromTheOpponentWhoIsRestricted) {
 TEST(ReadSwapBlock, EmptyBlockMakesTheEngineRestrictedAndMarksTheGameStart) {
     const auto game = newGame();
     // A stone from earlier in the session; the opponent is restricted.
-    game->position->setRestrictedSide(OPPONENT);
+    game->position->setBlackSide(OPPONENT);
     game->position->doMove(squareOf(3, 3) | OPPONENT);
     injectLines(*game, "DONE");
     EXPECT_EQ(readSwapBlock(*game), 0);
@@ -277,7 +277,7 @@ protected:
 
 TEST_F(SwapSearchTest, ChainOfSearchesAlternatesSidesOnAPrivateBoard) {
     const auto game = newGame();
-    game->position->setRestrictedSide(OPPONENT);
+    game->position->setBlackSide(OPPONENT);
     game->position->doMove(squareOf(7, 7) | OPPONENT);
     game->position->doMove(squareOf(7, 8) | OWN);
     game->position->doMove(squareOf(8, 8) | OPPONENT);
@@ -330,7 +330,7 @@ TEST_F(SwapSearchTest, AQueuedStopOrTheEndOfInputEndsTheChainAtTheSearchItStops)
     };
     for (const Case& c : cases) {
         const auto game = newGame();
-        game->position->setRestrictedSide(OPPONENT);
+        game->position->setBlackSide(OPPONENT);
         game->position->doMove(squareOf(7, 7) | OPPONENT);
         game->position->doMove(squareOf(7, 8) | OWN);
         game->position->doMove(squareOf(8, 8) | OPPONENT);
@@ -349,7 +349,7 @@ TEST_F(SwapSearchTest, AQueuedStopOrTheEndOfInputEndsTheChainAtTheSearchItStops)
 
 TEST_F(SwapSearchTest, FirstSearchSeesTheWholeAreaOfTheStonesAndTheGameBoardKeepsItsOwn) {
     const auto game = newGame();
-    game->position->setRestrictedSide(OPPONENT);
+    game->position->setBlackSide(OPPONENT);
     game->position->doMove(squareOf(2, 2) | OPPONENT);
     game->position->doMove(squareOf(12, 12) | OWN);
     game->position->doMove(squareOf(2, 12) | OPPONENT);
@@ -392,7 +392,7 @@ TEST_F(SwapSearchTest, FiveOnTheBoardEndsTheChainWithTheWinningMove) {
 
 TEST_F(SwapSearchTest, AnswersWriteSwapOrPlayTheMove) {
     const auto game = newGame();
-    game->position->setRestrictedSide(OPPONENT);
+    game->position->setBlackSide(OPPONENT);
     game->position->doMove(squareOf(7, 7) | OPPONENT);
     game->position->doMove(squareOf(7, 8) | OWN);
     game->position->doMove(squareOf(8, 8) | OPPONENT);

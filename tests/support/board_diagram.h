@@ -27,7 +27,7 @@ inline std::unique_ptr<Position> positionFromDiagram(const std::vector<std::stri
     uint32_t width = 0;
     for (const std::string& row : rows) width = std::max<uint32_t>(width, uint32_t(row.size()));
     pos->create(std::max(width, xSize), std::max<uint32_t>(uint32_t(rows.size()), ySize));
-    pos->setRestrictedSide(restricted);
+    pos->setBlackSide(restricted);
     for (uint32_t y = 0; y < rows.size(); ++y) {
         for (uint32_t x = 0; x < rows[y].size(); ++x) {
             const char c = rows[y][x];

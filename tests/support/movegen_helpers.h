@@ -30,7 +30,7 @@ inline void setUpBoard(Position& pos, const std::vector<std::string>& rows, uint
     const uint32_t ySize = uint32_t(rows.size());
     const uint32_t xSize = uint32_t(rows.at(0).size());
     pos.create(xSize, ySize);
-    pos.setRestrictedSide(restricted);
+    pos.setBlackSide(restricted);
     for (uint32_t y = 0; y < ySize; ++y) {
         if (rows[y].size() != xSize) throw std::invalid_argument("ragged board rows");
         for (uint32_t x = 0; x < xSize; ++x) {
@@ -61,7 +61,7 @@ inline Position& boardFromRows(const std::vector<std::string>& rows, uint32_t re
 // other side to move. Threat lists then come out in the same order.
 inline void replayMirrored(const Position& pos, Position& mirror) {
     mirror.create(pos.xSize, pos.ySize);
-    mirror.setRestrictedSide(otherColour(pos.restrictedColor));
+    mirror.setBlackSide(otherColour(pos.restrictedColor));
     for (uint64_t k = 0; k < pos.moveCount; ++k) {
         const Move m = pos.history[k];
         mirror.doMove((m & SQUARE_MASK) | otherColour(m & COLOUR_MASK));

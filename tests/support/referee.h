@@ -21,7 +21,7 @@ public:
         initPatternTables();
         initComboTable();
         pos_->create(width, height);
-        pos_->setRestrictedSide(OWN);
+        pos_->setBlackSide(OWN);
     }
 
     // Why the move of the player to move is illegal, or "" when it is legal.

@@ -26,7 +26,7 @@ inline std::unique_ptr<Position> positionFrom(const std::vector<std::string>& ro
     initTables();
     auto pos = std::make_unique<Position>();
     pos->create(uint32_t(rows[0].size()), uint32_t(rows.size()));
-    pos->setRestrictedSide(restricted);
+    pos->setBlackSide(restricted);
     // The side to move follows from the colour placed last.
     for (uint32_t colour : {toMove, otherColour(toMove)})
         for (uint32_t y = 0; y < rows.size(); ++y)

@@ -48,7 +48,7 @@ inline SoundnessTally checkRandomPositions(const SoundnessRun& run, uint32_t see
     SoundnessTally tally;
     for (int game = 0; game < run.games; ++game) {
         pos->create(15, 15);
-        pos->setRestrictedSide(game % 2 ? OWN : OPPONENT);
+        pos->setBlackSide(game % 2 ? OWN : OPPONENT);
         const int stones = 10 + int(rng() % 51);
         playQuietGame(*pos, rng, stones);
         // A five on the board, or a five square for either side, settles the position without a search.

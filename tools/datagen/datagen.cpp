@@ -79,7 +79,7 @@ Square transform(Square s, int symmetry) {
 void setUp(Position& pos, const std::vector<Square>& moves) {
     const uint32_t toMove = moves.size() % 2 == 0 ? OWN : OPPONENT;  // Black's colour code in this set-up
     pos.create(SIDE, SIDE);
-    pos.setRestrictedSide(toMove);
+    pos.setBlackSide(toMove);
     uint32_t colour = toMove;
     for (Square s : moves) {
         pos.doMove(s | colour);

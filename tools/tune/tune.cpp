@@ -84,7 +84,7 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
     const std::vector<Square> moves = parseMoves(movesText);
 
     pos.create(15, 15);
-    pos.setRestrictedSide(OWN);
+    pos.setBlackSide(OWN);
     double stretch[2][2 * STRETCH_FILLS] = {};  // [black, white] accumulated stretch counts
     double bonus = 0;                          // Black's bonus minus White's
     for (size_t ply = 0; ply <= moves.size(); ++ply) {
@@ -118,10 +118,11 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
         const uint32_t colour = blackToMove ? OWN : OPPONENT;
         for (int d = 0; d < DIRECTION_COUNT; ++d) {
             const uint32_t window = pos.windowOf(sq, d);
-            const bool restricted = blackToMove;
-            if (forbiddenLine(restricted, lineCode(pos.slot(sq, d), colour))) continue;
+            const ColourRule own = blackToMove ? RENJU_RULE.black : RENJU_RULE.white;
+            const ColourRule other = blackToMove ? RENJU_RULE.white : RENJU_RULE.black;
+            if (forbiddenLine(own, lineCode(pos.slot(sq, d), colour))) continue;
             const uint32_t asCodeOne = colour == OWN ? window : swapWindowColours(window);
-            const StretchCounts counts = stretchCounts(asCodeOne, restricted);
+            const StretchCounts counts = stretchCounts(asCodeOne, own, other);
             for (int j = 0; j < STRETCH_FILLS; ++j) {
                 stretch[blackToMove ? 0 : 1][j] += counts.build[j];
                 stretch[blackToMove ? 0 : 1][STRETCH_FILLS + j] += counts.block[j];
@@ -149,7 +150,8 @@ std::vector<StretchCounts> reachableCounts(bool restricted) {
             if (code[i + 1] != 3 && code[i] == 3) wallsAtEnds = false;
         if (!wallsAtEnds) continue;
         for (int i = 0; i < WINDOW_CELLS; ++i) window |= uint32_t(code[i]) << (2 * i);
-        const StretchCounts c = stretchCounts(window, restricted);
+        const StretchCounts c = restricted ? stretchCounts(window, RENJU_RULE.black, RENJU_RULE.white)
+                                           : stretchCounts(window, RENJU_RULE.white, RENJU_RULE.black);
         std::vector<int> key(c.build, c.build + STRETCH_FILLS);
         key.insert(key.end(), c.block, c.block + STRETCH_FILLS);
         if (seen.insert(key).second) out.push_back(c);
