@@ -52,30 +52,30 @@ void Position::reset() {
 void Position::setBlackSide(uint32_t colour) {
     const bool changed = colour != blackColor;
     blackColor = colour;
-    selectTables(changed);
+    selectTables(changed, ruleKey(gameRule));
 }
 
 void Position::setRule(Rule rule) {
-    const bool changed = rule != gameRule;
+    const Rule previous = gameRule;
     gameRule = rule;
-    selectTables(changed);
+    selectTables(rule != previous, ruleKey(previous));
 }
 
-void Position::selectTables(bool changed) {
+void Position::selectTables(bool changed, uint64_t previousRuleKey) {
     restrictedColor = gameRule.restrictsBlack() ? blackColor : NO_COLOUR;
     patterns = patternTableFor(gameRule, blackColor);
     masks = updateMaskTable();
-    if (changed && xSize > 0) replayUnderCurrentTables();  // a board exists
+    if (changed && xSize > 0) replayUnderCurrentTables(previousRuleKey);  // a board exists
 }
 
-void Position::replayUnderCurrentTables() {
+void Position::replayUnderCurrentTables(uint64_t previousRuleKey) {
     uint32_t moves[HISTORY_CAPACITY];
     const uint64_t count = moveCount;
     std::memcpy(moves, history, count * sizeof(uint32_t));
     uint32_t area[26];
     std::memcpy(area, current->candidateRows, sizeof(area));
     const uint8_t side = ownToMove;
-    const uint64_t sideKey = current->key ^ stonesKey();
+    const uint64_t sideKey = current->key ^ stonesKey() ^ previousRuleKey;
     const uint64_t nodeCount = nodes;
     clearBoard();
     for (uint64_t k = 0; k < count; ++k) playStone(moves[k]);
@@ -92,7 +92,7 @@ uint64_t Position::stonesKey() const {
 }
 
 void Position::clearBoard() {
-    selectTables(false);
+    selectTables(false, ruleKey(gameRule));
     moveCount = 0;
     nodes = 0;
     ownToMove = 1;
@@ -100,6 +100,7 @@ void Position::clearBoard() {
     replayTop = states;
     StateRecord& root = states[0];
     std::memset(&root, 0, RECORD_HEADER_BYTES);
+    root.key = ruleKey(gameRule);
     threats[0].count = 0;
     threats[1].count = 0;
     std::memset(threatIndex, 0, sizeof(threatIndex));

@@ -303,9 +303,10 @@ private:
 
     // reset() without touching Black.
     void clearBoard();
-    // Reads the tables of gameRule and blackColor; replays the stones when they changed.
-    void selectTables(bool changed);
-    void replayUnderCurrentTables();
+    // Reads the tables of gameRule and blackColor; replays the stones when
+    // they changed (the key held `previousRuleKey` until then).
+    void selectTables(bool changed, uint64_t previousRuleKey);
+    void replayUnderCurrentTables(uint64_t previousRuleKey);
     // XOR of the keys of the moves in history.
     uint64_t stonesKey() const;
     void initLines();

@@ -82,10 +82,10 @@ std::vector<std::string> verifyPosition(const Position& pos) {
         if (pos.board[m & SQUARE_MASK] != colourOf(m)) report(diffs, "history move ", k, " not on the board");
     }
 
-    // Key: the stones and the moves pushed but not placed, up to the side key.
+    // Key: the rule, the stones and the moves pushed but not placed, up to the side key.
     for (const StateRecord* r = pos.states + 1; r <= pos.current; ++r)
         if (r->deferredMove) stoneKeys ^= stoneKey(r->deferredMove);
-    const uint64_t keyDiff = pos.current->key ^ stoneKeys;
+    const uint64_t keyDiff = pos.current->key ^ stoneKeys ^ ruleKey(pos.gameRule);
     if (keyDiff != 0 && keyDiff != SIDE_KEY) report(diffs, "key does not match the stones");
 
     // Lines.

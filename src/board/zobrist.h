@@ -1,10 +1,11 @@
-// Hash keys of stones and of the side to move.
+// Hash keys of stones, of the side to move and of the rule.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "board/geometry.h"
+#include "board/rule.h"
 
 namespace vostrel {
 
@@ -32,5 +33,15 @@ inline constexpr std::array<uint64_t, ZOBRIST_KEY_COUNT + 1> ZOBRIST_KEYS = deta
 inline constexpr uint64_t SIDE_KEY = ZOBRIST_KEYS[ZOBRIST_KEY_COUNT];
 
 inline uint64_t stoneKey(Move move) { return ZOBRIST_KEYS[move & 0x7FF]; }
+
+// Part of every key of a Position under the rule, so that a table entry found
+// under one rule never answers for another. Renju's is zero: its keys are
+// those of the stones and the side alone.
+constexpr uint64_t ruleKey(Rule rule) {
+    uint64_t state = 0x52756C654B657921ull;
+    const uint64_t freestyle = detail::splitMix64(state);
+    const uint64_t standard = detail::splitMix64(state);
+    return rule.kind == RuleKind::FREESTYLE ? freestyle : rule.kind == RuleKind::STANDARD ? standard : 0;
+}
 
 }  // namespace vostrel

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "board/position_verifier.h"
 #include "board/threats.h"
@@ -282,6 +284,35 @@ TEST(Position, RestrictedSideSwitchedMidGame) {
     EXPECT_EQ(joined(verifyPosition(*switched)), "");
     const std::vector<std::string> diffs = comparePositions(*switched, *direct);
     EXPECT_EQ(joined(diffs), "");
+}
+
+// Switching the rule with stones down replays them under the new rule's
+// tables and key: the result equals a game played under that rule from the
+// start, and no two rules share a key for the same stones (a table entry of
+// one rule must not answer for another).
+TEST(Position, RuleSwitchedMidGame) {
+    const std::vector<std::string> rows = {"", ".oooo.o", "..x.x", "...x", "..x.x"};
+    const Square overline = squareOf(5, 1);
+    std::vector<uint64_t> keys;
+    for (const Rule rule : ALL_RULES) {
+        SCOPED_TRACE(std::string(ruleName(rule)));
+        auto switched = positionFromDiagram(rows, OPPONENT, false, 15, 15);
+        ASSERT_TRUE(isForbidden(*switched, overline));
+        switched->setRule(rule);
+        auto direct = positionFromDiagram(rows, OPPONENT, false, 15, 15, rule);
+        EXPECT_EQ(switched->rule(), rule);
+        EXPECT_EQ(isForbidden(*switched, overline), rule == RENJU_RULE);
+        EXPECT_EQ(switched->hasRestrictedSide(), rule == RENJU_RULE);
+        EXPECT_EQ(joined(verifyPosition(*switched)), "");
+        EXPECT_EQ(joined(comparePositions(*switched, *direct)), "");
+        auto copy = freshPosition(9, 9);
+        copy->copyFrom(*switched);
+        EXPECT_EQ(copy->rule(), rule);
+        EXPECT_EQ(joined(verifyPosition(*copy)), "");
+        keys.push_back(switched->key());
+    }
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end());
 }
 
 TEST(Position, CopyFromCarriesTheGame) {

@@ -137,3 +137,23 @@ TEST(RuleEngine, InfoRuleTakesEffectWhenAGameStarts) {
         EXPECT_EQ(engine.finish(), 0) << c.name;
     }
 }
+
+// The forced-win solver reads the rule too: Black's double four at 6,7 starts
+// a win outside Renju and is forbidden in it.
+TEST(RuleEngine, YxSolveFollowsTheRule) {
+    struct Case {
+        int rule;
+        bool doubleFourWins;
+    } cases[] = {{RENJU, false}, {FREESTYLE, true}, {STANDARD, true}};
+    const Lines stones = boardBlock("YXBOARD", BLACK_DOUBLE_FOUR);
+    for (const Case& c : cases) {
+        EngineProcess engine;
+        Lines lines = {"INFO RULE " + std::to_string(c.rule), "START 15"};
+        lines.insert(lines.end(), stones.begin(), stones.end());
+        lines.push_back("YXSOLVE 1000");
+        const std::string solve = lineStartingWith(engine.exchange(lines), "SOLVE ");
+        ASSERT_FALSE(solve.empty()) << c.rule;
+        EXPECT_EQ(solve.starts_with("SOLVE VCF 6,7 "), c.doubleFourWins) << c.rule << ": " << solve;
+        EXPECT_EQ(engine.finish(), 0) << c.rule;
+    }
+}

@@ -19,11 +19,14 @@ inline void ensureTables() {
 // 'o' an OPPONENT stone, anything else empty. The board takes the diagram's
 // extents unless larger ones are given; the diagram then sits at the top left.
 // Stones are placed row by row; OWN is to move unless `ownToMove` is false.
+// `restricted` is Black, restricted under Renju, the default rule.
 inline std::unique_ptr<Position> positionFromDiagram(const std::vector<std::string>& rows,
                                                      uint32_t restricted = OWN, bool ownToMove = true,
-                                                     uint32_t xSize = 0, uint32_t ySize = 0) {
+                                                     uint32_t xSize = 0, uint32_t ySize = 0,
+                                                     Rule rule = DEFAULT_RULE) {
     ensureTables();
     auto pos = std::make_unique<Position>();
+    pos->setRule(rule);
     uint32_t width = 0;
     for (const std::string& row : rows) width = std::max<uint32_t>(width, uint32_t(row.size()));
     pos->create(std::max(width, xSize), std::max<uint32_t>(uint32_t(rows.size()), ySize));
