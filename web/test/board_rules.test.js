@@ -15,8 +15,8 @@ const RULE_NAMES = ['renju', 'freestyle', 'standard'];
 const ruleRecord = (rule, moves) => (rule === 'renju' ? moves : `${rule}:${moves}`);
 
 // Black to move with a8 b8 c8 d8 and f8: e8 makes six in a row. White's
-// stones stand apart on the o file.
-const SIX_AT_E8 = 'a8o1b8o3c8o5d8o7f8o9';
+// stones stand apart along the edges, no two of them near on a line.
+const SIX_AT_E8 = 'a8o1b8o15c8a1d8h15f8h1';
 const E8 = [4, 7];
 const e8Stone = (page) => stoneAt(page, ...E8);
 
@@ -193,6 +193,42 @@ test('six in a row for Black: a win in freestyle, a move in standard, forbidden 
     }
   });
 
+  await t.test('a forced win is looked for under the game\'s rule', async () => {
+    // [rule, what the forced-win button finds for Black]
+    const cases = [
+      ['freestyle', /^Black wins by VCF: e8$/],
+      ['standard', /^No forced win found within 1 s/],
+      ['renju', /^No forced win found within 1 s/],
+    ];
+    for (const [rule, found] of cases) {
+      await loadRecord(page, ruleRecord(rule, SIX_AT_E8));
+      await page.fill('#solve-s', '1');
+      await page.click('#solve');
+      await idle(page);
+      assert.match(await page.textContent('#solve-result'), found, rule);
+    }
+  });
+
+  await t.test('a review judges the moves under the game\'s rule', async () => {
+    // Black's i8 (move 9) leaves j8 to make six, f8 to k8 (White holds e8),
+    // and White's k10 an open four; Black's 11th goes elsewhere and White's
+    // 12th makes five.
+    const record = 'f8e8g8h10h8i10k8j10i8k10a1g10';
+    // [rule, whether Black's a1 is marked as missing j8]
+    const cases = [['freestyle', true], ['standard', false], ['renju', false]];
+    for (const [rule, missed] of cases) {
+      await loadRecord(page, ruleRecord(rule, record));
+      await page.fill('#review-ms', '200');
+      await page.click('#review');
+      await page.waitForSelector('#graph:not([hidden])', { timeout: 60000 });
+      await idle(page);
+      assert.strictEqual(await page.locator('#graph .point').count(), 12, rule);
+      const marks = await page.locator('#mistakes li').allTextContents();
+      if (missed) assert.ok(marks.some((m) => /^11\. Black a1 lost \d+ %; better j8 /.test(m)), `${rule}: ${marks}`);
+      else assert.ok(!marks.some((m) => / better j8 /.test(m)), `${rule}: ${marks}`);
+    }
+  });
+
   await t.test('the engine plays Black', async () => {
     await page.selectOption('#black', 'engine');
     await page.click('#new-game');
@@ -216,7 +252,7 @@ test('six in a row for Black: a win in freestyle, a move in standard, forbidden 
   });
 });
 
-test('the rule stays with a game: files, links, a reload, a new game', { skip }, async (t) => {
+test('the rule stays with a game: files, links, a reload', { skip }, async (t) => {
   const { page, browser } = await openBoard(t);
   const record = 'standard:12x8:f4g5';
   await loadRecord(page, record);
