@@ -16,6 +16,8 @@ const INCREMENT_MS = { min: 0, max: 60 * 1000 };
 const MAX_NBEST = 10;
 // A forced-win search cannot be stopped once asked for: a minute at most.
 const SOLVE_TIME_MS = { min: 100, max: 60 * 1000 };
+// The game manager's rule values the engine plays: freestyle, standard, Renju.
+const RULE_VALUES = [0, 1, 4];
 
 function refused(reason) {
   return { ok: false, reason };
@@ -169,9 +171,12 @@ function filterInfo(args) {
       // The live search report: one MESSAGE line per finished iteration.
       if (value !== 0 && value !== 1) return refused('INFO SHOW_DETAIL 0 or 1');
       return accepted([`INFO SHOW_DETAIL ${value}`]);
+    case 'RULE':
+      if (!RULE_VALUES.includes(value)) return refused('INFO RULE 0 (freestyle), 1 (standard) or 4 (Renju)');
+      return accepted([`INFO RULE ${value}`]);
     default:
       return refused(`INFO ${m[1].slice(0, 20)} is not allowed`);
   }
 }
 
-module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, SOLVE_TIME_MS, CLOCK_MS, INCREMENT_MS };
+module.exports = { filterMessage, MAX_MESSAGE_BYTES, MIN_SIDE, MAX_SIDE, MAX_NBEST, TURN_TIME_MS, SOLVE_TIME_MS, CLOCK_MS, INCREMENT_MS, RULE_VALUES };

@@ -4,7 +4,7 @@ import { BoardView } from './board_view.js';
 import { EngineLink } from './engine_link.js';
 import { blackChance, evShort, evText, evWords } from './evaluation.js';
 import {
-  BLACK, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid, parseRecord,
+  BLACK, DEFAULT_RULE, RULES, colourOfMove, firstWin, forbiddenReason, otherColour, parseForbid, parseRecord,
   parseReport, parseSolve, sideToMove, squareName, winningLine,
 } from './game.js';
 import { GameClock, clockText } from './game_clock.js';
@@ -29,11 +29,12 @@ const MOST_MISTAKES = 6;
 const game = {
   width: 15,
   height: 15,
+  rule: DEFAULT_RULE,  // a key of RULES
   tree: new GameTree(),
   moves: [],           // the path to the position on the board
   personColour: BLACK,
   over: null,          // { text, line, foul }
-  forbidden: [],       // Black's forbidden points in the current position
+  forbidden: [],       // Black's forbidden points in the current position (Renju only)
 };
 
 // What the engine holds: its stones and the colour it plays as "own".
@@ -205,13 +206,13 @@ async function searchHere(target, count, ms) {
 }
 
 async function refreshForbidden() {
-  const line = await link.request('YXSHOWFORBID', 'forbid');
-  game.forbidden = parseForbid(line);
+  game.forbidden = RULES[game.rule].forbidden ? parseForbid(await link.request('YXSHOWFORBID', 'forbid')) : [];
 }
 
 // The first Black move of `moves` that was forbidden where it was played:
 // { index, reason }, or null. The engine judges, from the end backwards.
 async function firstFoul(moves) {
+  if (!RULES[game.rule].forbidden) return null;
   await quietSync(moves, null);
   let foul = null;
   for (let i = moves.length - 1; i >= 0; --i) {
@@ -255,7 +256,7 @@ function positionChanged() {
 function findEnd() {
   game.over = null;
   const node = game.tree.current;
-  const line = winningLine(game.moves);
+  const line = winningLine(game.moves, game.rule);
   if (node.end) {
     game.over = { text: node.end, line: [] };
   } else if (node.foul) {
@@ -263,7 +264,8 @@ function findEnd() {
   } else if (line) {
     const winner = colourOfMove(game.moves.length - 1);
     const who = winner === game.personColour ? 'You win' : 'The engine wins';
-    game.over = { text: `${who}: five for ${colourName(winner)} after ${game.moves.length} moves.`, line };
+    const row = line.length === 5 ? 'five' : `${line.length} in a row`;
+    game.over = { text: `${who}: ${row} for ${colourName(winner)} after ${game.moves.length} moves.`, line };
   } else if (boardFull()) {
     game.over = { text: 'Draw: the board is full.', line: [] };
   }
@@ -589,13 +591,26 @@ function showBoardSize() {
   }
 }
 
-async function startBoard(width, height) {
+// The rule shows in the selector and the page's titles.
+function showRule() {
+  $('rule').value = game.rule;
+  const title = RULES[game.rule].title;
+  document.title = `Vostrel – ${title} board`;
+  $('subtitle').textContent = `${title} against the engine`;
+  $('board').setAttribute('aria-label', `${title} board: arrow keys move the cursor, Enter plays`);
+}
+
+// A new game for the engine: the rule first, as the engine takes it when a game starts.
+async function startBoard(width, height, rule) {
   game.width = width;
   game.height = height;
+  game.rule = rule;
+  await link.request(`INFO RULE ${RULES[rule].engineValue}`, 'none');
   await link.request(width === height ? `START ${width}` : `RECTSTART ${width},${height}`, 'ok');
   mirror.moves = [];
   mirror.own = null;
   showBoardSize();
+  showRule();
 }
 
 async function newGame() {
@@ -605,7 +620,7 @@ async function newGame() {
     return;
   }
   game.personColour = $('black').value === 'person' ? BLACK : otherColour(BLACK);
-  await startBoard(size.width, size.height);
+  await startBoard(size.width, size.height, $('rule').value);
   const opening = openingMoves();
   if (opening === null) {
     setStatus('The opening does not fit on this board.');
@@ -709,7 +724,7 @@ async function findForcedWin() {
 // ---- records ---------------------------------------------------------------
 
 function currentRecord() {
-  return recordText(game.tree.mainLine(), game.width, game.height);
+  return recordText(game.tree.mainLine(), game.width, game.height, game.rule);
 }
 
 // Loads a record as a game played so far: refereed, and the engine answers when it is its turn.
@@ -725,12 +740,13 @@ async function loadText(text) {
     setStatus(`Record not loaded: ${err.message}.`);
     return;
   }
-  const won = firstWin(record.moves);
+  const won = firstWin(record.moves, record.rule);
   if (won >= 0 && won < record.moves.length - 1) {
     setStatus(`Record not loaded: the game was won at move ${won + 1}.`);
     return;
   }
-  if (record.width !== game.width || record.height !== game.height) await startBoard(record.width, record.height);
+  if (record.width !== game.width || record.height !== game.height || record.rule !== game.rule)
+    await startBoard(record.width, record.height, record.rule);
   const foul = await firstFoul(record.moves);
   game.tree = GameTree.fromMoves(foul ? record.moves.slice(0, foul.index + 1) : record.moves);
   if (foul) game.tree.current.foul = foul.reason;
@@ -763,12 +779,13 @@ function saveFile() {
   const url = URL.createObjectURL(new Blob([`${currentRecord()}\n`], { type: 'text/plain' }));
   const a = document.createElement('a');
   a.href = url;
-  a.download = 'renju-game.txt';
+  const file = `${game.rule}-game.txt`;
+  a.download = file;
   document.body.appendChild(a);
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 0);
-  setStatus('Record saved as renju-game.txt.');
+  setStatus(`Record saved as ${file}.`);
 }
 
 async function openFile() {
@@ -782,7 +799,7 @@ async function openFile() {
 
 // A link to the position on the board: the moves to it in the fragment.
 async function shareLink() {
-  const url = `${location.origin}${location.pathname}#${recordText(game.moves, game.width, game.height)}`;
+  const url = `${location.origin}${location.pathname}#${recordText(game.moves, game.width, game.height, game.rule)}`;
   history.replaceState(null, '', url);
   $('record').value = url;
   await toClipboard(url, 'Link to this position copied.', 'Link to this position in the record box.');
@@ -791,7 +808,7 @@ async function shareLink() {
 function save() {
   try {
     localStorage.setItem(STORAGE_KEY, JSON.stringify({
-      width: game.width, height: game.height, person: game.personColour, tree: game.tree.toJSON(),
+      width: game.width, height: game.height, rule: game.rule, person: game.personColour, tree: game.tree.toJSON(),
     }));
   } catch {
     // no storage for this page: the game lives until the page goes
@@ -820,7 +837,7 @@ async function firstGame() {
       setStatus(`The link's record is not readable: ${err.message}.`);
     }
     if (record) {
-      await startBoard(record.width, record.height);
+      await startBoard(record.width, record.height, record.rule);
       game.tree = GameTree.fromMoves(record.moves);
       positionChanged();
       await settle(false);
@@ -831,7 +848,8 @@ async function firstGame() {
   if (data) {
     game.personColour = data.person === BLACK ? BLACK : otherColour(BLACK);
     $('black').value = game.personColour === BLACK ? 'person' : 'engine';
-    await startBoard(data.width, data.height);
+    // A game stored before the other rules is a Renju game.
+    await startBoard(data.width, data.height, Object.hasOwn(RULES, String(data.rule)) ? data.rule : DEFAULT_RULE);
     game.tree = GameTree.fromJSON(data.tree);
     positionChanged();
     await settle(false);
@@ -872,7 +890,7 @@ async function review() {
       const moves = line.slice(0, k);
       const side = sideToMove(moves);
       setStatus(`Reviewing position ${k} of ${line.length}…`);
-      if (winningLine(moves)) {
+      if (winningLine(moves, game.rule)) {
         found.push({ chance: colourOfMove(k - 1) === BLACK ? 1 : 0, pv: [] });
       } else {
         ui.reviewReport = null;
@@ -1068,7 +1086,7 @@ function boardKey(event) {
     return false;
   }
   ui.cursor = ui.cursor ?? c;
-  $('board').setAttribute('aria-label', `Renju board, cursor at ${name(ui.cursor)}`);
+  $('board').setAttribute('aria-label', `${RULES[game.rule].title} board, cursor at ${name(ui.cursor)}`);
   refreshBoard();
   return true;
 }

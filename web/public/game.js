@@ -5,6 +5,15 @@
 export const BLACK = 'B';
 export const WHITE = 'W';
 
+// The rules a game is played under: the number the engine is told (INFO
+// RULE), whether Black has forbidden points, and who wins with six or more.
+export const RULES = {
+  renju: { title: 'Renju', engineValue: 4, forbidden: true, overlineWins: (colour) => colour === WHITE },
+  freestyle: { title: 'Freestyle Gomoku', engineValue: 0, forbidden: false, overlineWins: () => true },
+  standard: { title: 'Standard Gomoku', engineValue: 1, forbidden: false, overlineWins: () => false },
+};
+export const DEFAULT_RULE = 'renju';
+
 export function colourOfMove(index) {
   return index % 2 === 0 ? BLACK : WHITE;
 }
@@ -47,9 +56,9 @@ export function parseRecord(text, width, height) {
 
 const DIRECTIONS = [[1, 0], [0, 1], [1, 1], [1, -1]];
 
-// The line of the last move when it wins: exactly five for Black, five or
-// more for White. Null otherwise.
-export function winningLine(moves) {
+// The line of the last move when it wins under `rule`: exactly five, or six
+// or more where the rule lets its colour win with them. Null otherwise.
+export function winningLine(moves, rule) {
   if (moves.length === 0) return null;
   const last = moves[moves.length - 1];
   const colour = colourOfMove(moves.length - 1);
@@ -68,14 +77,14 @@ export function winningLine(moves) {
         y += sign * dy;
       }
     }
-    if (line.length === 5 || (line.length > 5 && colour === WHITE)) return line;
+    if (line.length === 5 || (line.length > 5 && RULES[rule].overlineWins(colour))) return line;
   }
   return null;
 }
 
 // The first move index at which the game was already won, or -1.
-export function firstWin(moves) {
-  for (let n = 1; n <= moves.length; ++n) if (winningLine(moves.slice(0, n))) return n - 1;
+export function firstWin(moves, rule) {
+  for (let n = 1; n <= moves.length; ++n) if (winningLine(moves.slice(0, n), rule)) return n - 1;
   return -1;
 }
 

@@ -129,6 +129,43 @@ test('YXSOLVE passes with a time within bounds, rebuilt from the number', () => 
   }
 });
 
+test('INFO RULE passes for freestyle, standard and Renju only, rebuilt from the number', () => {
+  // [message, the line the engine gets, or null when refused]
+  const cases = [
+    ['INFO RULE 0', 'INFO RULE 0'],
+    ['info rule 1', 'INFO RULE 1'],
+    ['  INFO   RULE   4 ', 'INFO RULE 4'],
+    ['INFO RULE 04', 'INFO RULE 4'],
+    // rules the engine does not play, and the other bits of the manager's value
+    ['INFO RULE 2', null],
+    ['INFO RULE 3', null],
+    ['INFO RULE 5', null],
+    ['INFO RULE 8', null],
+    ['INFO RULE 12', null],
+    ['INFO RULE 4294967296', null],
+    // malformed
+    ['INFO RULE', null],
+    ['INFO RULE -4', null],
+    ['INFO RULE 0x4', null],
+    ['INFO RULE 4.0', null],
+    ['INFO RULE 4 1', null],
+    ['INFO RULE renju', null],
+    ['INFO RULE 4\nINFO RULE 4', null],
+  ];
+  for (const [message, line] of cases) {
+    const verdict = filterMessage(message, BOARD15);
+    if (line === null) {
+      assert.strictEqual(verdict.ok, false, `${JSON.stringify(message)} passed as ${JSON.stringify(verdict.lines)}`);
+      assert.ok(verdict.reason.length > 0, JSON.stringify(message));
+    } else {
+      assert.strictEqual(verdict.ok, true, `${JSON.stringify(message)}: ${verdict.reason}`);
+      assert.deepStrictEqual(verdict.lines, [line], JSON.stringify(message));
+    }
+  }
+  // The reason names what is played.
+  assert.match(filterMessage('INFO RULE 2', BOARD15).reason, /INFO RULE 0 \(freestyle\), 1 \(standard\) or 4 \(Renju\)/);
+});
+
 test('message size: a full board passes, one byte over the limit does not', () => {
   const stones = [];
   for (let x = 0; x < 20; ++x) for (let y = 0; y < 20; ++y) stones.push(`${x},${y},${(x + y) % 2 + 1}`);

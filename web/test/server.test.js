@@ -77,7 +77,7 @@ test('only filtered commands reach the engine; refused ones get a message', asyn
   await c.next((m) => m.type === 'ready');
   c.socket.send('start 15');
   assert.deepStrictEqual(await c.next((m) => m.type === 'engine'), { type: 'engine', line: 'GOT START 15' });
-  for (const bad of ['YXSETDATABASE /tmp/x', 'INFO FOLDER /tmp', 'TURN 15,0', 'BEGIN\nEND']) {
+  for (const bad of ['YXSETDATABASE /tmp/x', 'INFO FOLDER /tmp', 'INFO RULE 2', 'TURN 15,0', 'BEGIN\nEND']) {
     c.socket.send(bad);
     const reply = await c.next();
     assert.strictEqual(reply.type, 'refused', `${bad}: ${JSON.stringify(reply)}`);
@@ -85,6 +85,8 @@ test('only filtered commands reach the engine; refused ones get a message', asyn
   c.socket.send('BOARD\n7,7,2\nDONE');
   for (const line of ['BOARD', '7,7,2', 'DONE'])
     assert.deepStrictEqual(await c.next(), { type: 'engine', line: `GOT ${line}` });
+  c.socket.send('info rule 01');
+  assert.deepStrictEqual(await c.next(), { type: 'engine', line: 'GOT INFO RULE 1' });
   c.socket.send(Buffer.from('BEGIN'), { binary: true });
   assert.strictEqual((await c.next()).type, 'refused');
   // Nothing refused reached the engine in between.
