@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """A scripted engine for the match runner's tests. Each argument is what it does on
-its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "crash" exits,
-"hang" never answers, "garbage" answers nonsense; past the script it plays the first
-empty square of its own board."""
+its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "mate:x,y"
+reports a proven win first, "crash" exits, "hang" never answers, "garbage" answers
+nonsense; past the script it plays the first empty square of its own board."""
 import sys
 import time
 
@@ -22,6 +22,9 @@ def main(script):
             time.sleep(3600)
         if action == "garbage":
             return "I resign"
+        if action.startswith("mate:"):
+            action = action.split(":", 1)[1]
+            print("MESSAGE depth 3-3 ev +M3 n 10 tm 1 pv X%s" % action)
         if action.startswith("sleep:"):
             _, ms, action = action.split(":", 2)
             time.sleep(int(ms) / 1000.0)

@@ -28,10 +28,14 @@ class GameRecord:
             t = r.times[colour]
             return "%d/%d/%d" % (len(t), sum(t), max(t) if t else 0)
 
+        def proven(colour):
+            stone = r.first_proven[colour]
+            return "-" if stone is None else str(stone)
+
         return ("game=%d opening=%s black=%s white=%s result=%s reason=%s moves=%s "
-                "time_black=%s time_white=%s" % (
+                "time_black=%s time_white=%s proven_black=%s proven_white=%s" % (
                     self.number, self.opening_name, black, white, r.score_text(), r.reason,
-                    notation.format_moves(r.moves), times(BLACK), times(WHITE)))
+                    notation.format_moves(r.moves), times(BLACK), times(WHITE), proven(BLACK), proven(WHITE)))
 
 
 class Tally:
@@ -70,6 +74,17 @@ class Tally:
                 kind = r.reason.split(":")[0]
                 lost[side][kind] = lost[side].get(kind, 0) + 1
         return lost
+
+
+def first_proven_stones(tally, side):
+    """The stone numbers at which engine "A" or "B" first reported a proven result, one per game that had one."""
+    stones = []
+    for record in tally.records.values():
+        a_colour = record.a_colour
+        colour = a_colour if side == "A" else (WHITE if a_colour == BLACK else BLACK)
+        if record.result.first_proven[colour] is not None:
+            stones.append(record.result.first_proven[colour])
+    return stones
 
 
 def describe_limits(limits):
@@ -111,6 +126,11 @@ def summary(config, tally, played_all):
             if answer_times:
                 lines.append("%s answer times: %d moves, median %d ms, max %d ms" % (
                     name, len(answer_times), answer_times[len(answer_times) // 2], answer_times[-1]))
+        for side, name in (("A", config.name_a), ("B", config.name_b)):
+            stones = first_proven_stones(tally, side)
+            if stones:
+                lines.append("%s first proven result: in %d of %d games, at stone %.1f on average" % (
+                    name, len(stones), len(tally.records), sum(stones) / len(stones)))
         faults = tally.faults()
         for side, name in (("A", config.name_a), ("B", config.name_b)):
             if faults[side]:
