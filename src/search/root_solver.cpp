@@ -21,6 +21,9 @@ namespace {
 // when the attacker is restricted): node shares then stand for time shares.
 constexpr uint64_t SEARCH_NODES_PER_SOLVER_NODE = 32;
 
+// Under a clock the time decides, not the nodes.
+constexpr uint64_t TIMED_NODE_LIMIT = uint64_t(1) << 40;
+
 // Continuous fours get this part of a call's budget first: their proofs are
 // the cheap ones, and a table entry makes a repeated disproof free.
 constexpr uint64_t VCF_SHARE_DIVISOR = 4;
@@ -36,23 +39,24 @@ struct Budget {
 };
 
 // What a purpose with `permille` may still spend, having spent `spent`: its
-// share of the main thread's search effort, counted in nodes and, in a search
-// that answers to a clock, in the time so far, never past the search's hard time. None when
-// nothing is left.
+// share of the main thread's search effort. Under a clock that is time (the
+// time so far, never past the hard time); without one, nodes weighted by
+// their cost, so that a search limited by depth or nodes stays repeatable.
+// None when nothing is left.
 std::optional<Budget> budgetFor(const SearchThread& main, int permille, const RootProofEffort& spent) {
     if (permille == 0) return std::nullopt;
-    const uint64_t nodes =
-        ROOT_SOLVER_MIN_NODES + main.position->nodes * uint64_t(permille) / (1000 * SEARCH_NODES_PER_SOLVER_NODE);
-    if (nodes <= spent.nodes) return std::nullopt;
-    Budget budget{nodes - spent.nodes, 0};
     const int64_t hardStop = stopTime(main.limits, main.timeControl);
-    if (hardStop == UNPLANNED_TIME) return budget;
+    if (hardStop == UNPLANNED_TIME) {
+        const uint64_t nodes = ROOT_SOLVER_MIN_NODES +
+                               main.position->nodes * uint64_t(permille) / (1000 * SEARCH_NODES_PER_SOLVER_NODE);
+        if (nodes <= spent.nodes) return std::nullopt;
+        return Budget{nodes - spent.nodes, 0};
+    }
     const int64_t elapsed = nowMicros() - main.limits.startTime * 1000;
     const int64_t micros = ROOT_SOLVER_MIN_MICROS + elapsed * permille / 1000 - spent.micros;
     const int64_t left = main.limits.startTime + hardStop - nowMs();
     if (micros <= 0 || left <= 0) return std::nullopt;
-    budget.timeMs = std::clamp<int64_t>(micros / 1000, 1, left);
-    return budget;
+    return Budget{TIMED_NODE_LIMIT, std::clamp<int64_t>(micros / 1000, 1, left)};
 }
 
 // A forced win of the side to move of `pos` within `budget`, fours first;
@@ -63,9 +67,9 @@ SolveResult proveWin(SearchThread& main, Position& pos, const Budget& budget, Ro
     const uint64_t searchNodes = pos.nodes;
     SolveLimits limits;
     limits.stop = &threadPool.stop;
-    limits.timeMs = budget.timeMs;
     limits.kind = ThreatKind::VCF;
     limits.maxNodes = std::max<uint64_t>(1, budget.nodes / VCF_SHARE_DIVISOR);
+    limits.timeMs = budget.timeMs == 0 ? 0 : std::max<int64_t>(1, budget.timeMs / int64_t(VCF_SHARE_DIVISOR));
     SolveResult r = main.solver->solve(pos, limits);
     uint64_t nodes = r.nodes;
     if (r.outcome != SolveOutcome::Win && !threadPool.stopRequested() && budget.nodes > nodes) {
