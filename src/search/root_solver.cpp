@@ -144,7 +144,11 @@ RootProof refuteBestMove(SearchThread& main, Position& pos, const Budget& budget
     pos.undoMove(move);
     if (distance == 0) return RootProof::NONE;
     if (candidates.size() > 1) {
+        // The next move failed low against the refuted one's score, unless it
+        // has one of its own: it is worth that much at most.
+        const int refutedScore = best.score;
         candidates.erase(candidates.begin());
+        if (candidates.front().score == -SCORE_INFINITE) candidates.front().score = refutedScore;
         return RootProof::NONE;
     }
     best.score = distance + 1 - SCORE_WIN;
