@@ -137,7 +137,8 @@ TEST(RootProofEngine, TheSolverKeepsAnswersWithinTheirTime) {
     };
     for (const Clocks& clock : clocks)
         for (const GamePosition& c : cases) {
-            EngineProcess engine;
+            // Both purposes on, whatever their defaults.
+            EngineProcess engine({.args = {"PARAM", "rootWinPermille=100", "PARAM", "rootRefutePermille=100"}});
             Lines setUp = {"START 15"};
             setUp.insert(setUp.end(), clock.settings.begin(), clock.settings.end());
             ASSERT_EQ(engine.exchange(setUp), Lines{"OK"});
