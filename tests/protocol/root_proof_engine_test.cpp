@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <regex>
+#include <sstream>
 
 #include "board/move_record.h"
 #include "solver/win_checker.h"
@@ -55,14 +55,14 @@ Report lastReport(const Lines& lines) {
     for (const std::string& line : lines) {
         if (!line.starts_with("MESSAGE depth ")) continue;
         report = {};
-        std::smatch score;
-        if (std::regex_search(line, score, std::regex(" ev (\\S+)"))) report.score = score[1];
-        const size_t pv = line.find(" pv ");
-        if (pv == std::string::npos) continue;
-        const std::string moves = line.substr(pv + 4);
-        const std::regex move("[XO]([a-o])(\\d+)");
-        for (auto m = std::sregex_iterator(moves.begin(), moves.end(), move); m != std::sregex_iterator(); ++m)
-            report.pv.push_back(squareOf(uint32_t((*m)[1].str()[0] - 'a'), uint32_t(std::stoi((*m)[2]))));
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            if (word == "ev") words >> report.score;
+            if (word != "pv") continue;
+            // Moves like "Xm3": the colour, the column letter, the row from 0.
+            while (words >> word && word.size() >= 3)
+                report.pv.push_back(squareOf(uint32_t(word[1] - 'a'), uint32_t(std::stoi(word.substr(2)))));
+        }
     }
     return report;
 }
