@@ -17,6 +17,7 @@ uint64_t runBenchmark(uint64_t multiPV, Rule rule) {
     limits.multiPV = multiPV;
     threadPool.awaitSearchEnd();  // the threads have their statistics once they are idle
     for (auto& t : threadPool.threads) t->statistics->clear();
+    threadPool.mainThread().solver->clear();
 
     auto setUp = std::make_unique<Position>();
     auto searched = std::make_unique<Position>();

@@ -11,6 +11,7 @@
 #include "database/position_database.h"
 #include "movegen/move_statistics.h"
 #include "search/reductions.h"
+#include "search/root_solver.h"
 #include "search/thread.h"
 #include "search/tt.h"
 
@@ -55,7 +56,8 @@ std::optional<uint64_t> controlGroupLimit() {
 uint64_t engineFootprintBytes(const PositionDatabase* database) {
     const uint64_t threads = std::max<uint64_t>(threadPool.count(), 1);
     uint64_t bytes = PATTERN_TABLE_BYTES + OTHER_TABLE_BYTES + GAME_POSITIONS * sizeof(Position) +
-                     threads * SEARCH_THREAD_BYTES + PROGRAM_BYTES;
+                     threads * SEARCH_THREAD_BYTES + ThreatSolver::memoryBytes(ROOT_SOLVER_TABLE_BITS) +
+                     PROGRAM_BYTES;
     if (database) bytes += database->memoryBytes();
     return bytes;
 }

@@ -10,6 +10,7 @@
 #include "search/parameters.h"
 #include "search/report.h"
 #include "search/root_moves.h"
+#include "search/root_solver.h"
 #include "search/search.h"
 #include "search/tt.h"
 
@@ -177,6 +178,12 @@ void iterate(SearchThread& t) {
         if (!stopped()) t.finishedDepth = t.iterationDepth;
 
         if (t.isMain()) {
+            // A proven result is the answer (a ponder search waits with it);
+            // before the time decision, which ends a search with one root move.
+            if (!stopped() && solveAtRoot(t) != RootProof::NONE) {
+                if (!t.ponder.load()) threadPool.requestStop();
+                break;
+            }
             afterIteration(t, value, lastBest, timeFactor);
             if (t.finishedDepth == t.iterationDepth) reportIteration(t, alpha, beta);
         }
@@ -199,6 +206,7 @@ void thinkMain(SearchThread& main) {
     main.statistics->clear();
     main.previousScore = SCORE_INFINITE;
     main.lastTimeFactor = 1.0;
+    main.rootWinEffort = main.rootRefuteEffort = RootProofEffort{};
 
     Position& pos = *main.position;
     const int stones = int(pos.moveCount);

@@ -71,6 +71,9 @@ namespace vostrel {
     X(evalOffsetSwing, 88, 0, 250, 6) /* ... plus swing * p / (|p| + scale) for the previous score p */  \
     X(evalOffsetScale, 200, 20, 1000, 20)                                                                \
     X(switchDecayPermille, 505, 0, 1000, 25) /* best-move switches kept from one iteration to the next */ \
+    /* threat-space proofs after each iteration: permille of the main thread's effort, 0 off */         \
+    X(rootWinPermille, 100, 0, 2000, 25) /* a forced win of the side to move, answered at once */         \
+    X(rootRefutePermille, 0, 0, 2000, 25) /* the opponent's forced win after the best root move */      \
     /* time manager: the importance of a move at s stones is (1 + e^((s - centre) / width))^skew */       \
     X(importanceCentreTenths, 645, 200, 1200, 20)                                                        \
     X(importanceWidthHundredths, 685, 200, 2000, 40)                                                     \

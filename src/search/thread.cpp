@@ -6,6 +6,7 @@
 
 #include "search/driver.h"
 #include "search/host.h"
+#include "search/root_solver.h"
 #include "search/root_moves.h"
 
 namespace vostrel {
@@ -60,6 +61,7 @@ void SearchThread::idleLoop() {
     if (!statistics) statistics = std::make_unique<SearchStatistics>();
     if (!network) network = std::make_unique<NetworkAccumulator>();
     if (!isMain()) position = std::make_unique<Position>();
+    if (isMain() && !solver) solver = std::make_unique<ThreatSolver>(ROOT_SOLVER_TABLE_BITS);
     for (;;) {
         std::unique_lock lock(mutex);
         searching = false;
@@ -143,7 +145,9 @@ SearchThread& ThreadPool::answerThread() {
     if (best->rootCandidates.empty()) return *best;
     for (size_t i = 1; i < threads.size(); ++i) {
         SearchThread& t = *threads[i];
-        if (t.finishedDepth > best->finishedDepth && t.rootCandidates[0].score > best->rootCandidates[0].score)
+        // A move the main thread's solver has refuted is no longer among its candidates.
+        if (t.finishedDepth > best->finishedDepth && t.rootCandidates[0].score > best->rootCandidates[0].score &&
+            mainThread().findRootCandidate(t.rootCandidates[0].pv[0], 0))
             best = &t;
     }
     return *best;

@@ -22,10 +22,17 @@
 #include "search/score.h"
 #include "search/search_stack.h"
 #include "search/timeman.h"
+#include "solver/threat_solver.h"
 
 namespace vostrel {
 
 class SearchHost;
+
+// What the main thread's solver has spent in one search for one purpose.
+struct RootProofEffort {
+    uint64_t nodes = 0;
+    int64_t micros = 0;
+};
 
 // A root move with the outcome of its last search.
 struct RootCandidate {
@@ -86,6 +93,11 @@ public:
     double lastTimeFactor = 1.0;
     int bestMoveStableSince = 0;
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
+    // The threat solver of the root proofs (search/root_solver.*), allocated
+    // once; proofs stay in its table from search to search.
+    std::unique_ptr<ThreatSolver> solver;
+    RootProofEffort rootWinEffort;     // spent on the side to move's win in this search
+    RootProofEffort rootRefuteEffort;  // ... on refuting the best move
 
     // A helper's copy of the main thread's root: position, limits and root
     // candidates, made on the helper's own OS thread (in parallel with the

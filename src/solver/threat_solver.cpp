@@ -10,7 +10,10 @@ namespace vostrel {
 namespace {
 
 constexpr uint32_t PN_INFINITY = 1u << 30;
-constexpr uint64_t NODES_PER_CLOCK_READ = 1024;
+// A node costs a microsecond or (a restricted attacker's threat, every
+// square tried as a defence) tens of them: a search that answers to a clock
+// must hear of its end within a few milliseconds.
+constexpr uint64_t NODES_PER_CLOCK_READ = 64;
 // A child list entry: the square, and this bit for an attacker's three, which
 // starts with a higher proof number than a four (it has several defences).
 constexpr uint32_t THREE_MOVE_BIT = 1u << 10;
@@ -47,6 +50,10 @@ ThreatSolver::ThreatSolver(int tableBits)
 }
 
 ThreatSolver::~ThreatSolver() = default;
+
+uint64_t ThreatSolver::memoryBytes(int tableBits) {
+    return sizeof(Entry) * (uint64_t(1) << tableBits) + sizeof(Ply) * (MAX_PLY + 1) + sizeof(ThreatSolver);
+}
 
 void ThreatSolver::clear() {
     std::fill(table.get(), table.get() + tableMask + 1, Entry{0, 1, 1});

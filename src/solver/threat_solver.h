@@ -51,6 +51,8 @@ public:
     // afterwards. Proofs found earlier stay in the table until clear().
     SolveResult solve(Position& pos, const SolveLimits& limits);
     void clear();
+    // What a solver with 2^tableBits table entries holds in memory.
+    static uint64_t memoryBytes(int tableBits);
 
     static constexpr int MAX_PLY = 96;          // deeper lines count as not found
     static constexpr int MAX_CHILDREN = 400;    // one per board square at most

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """A scripted engine for the match runner's tests. Each argument is what it does on
-its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "crash" exits,
-"hang" never answers, "garbage" answers nonsense, "rule:N:x,y" plays there only when
-the last INFO RULE was N (nonsense otherwise); past the script it plays the first
-empty square of its own board. Like an engine that plays only Renju, it answers an
-INFO RULE other than 4 with an ERROR line (and still notes the value for rule:N)."""
+its next turn: "x,y" plays there, "sleep:MS:x,y" waits MS ms first, "mate:x,y"
+reports a proven win first, "crash" exits, "hang" never answers, "garbage" answers
+nonsense, "rule:N:x,y" plays there only when the last INFO RULE was N (nonsense
+otherwise); past the script it plays the first empty square of its own board. Like
+an engine that plays only Renju, it answers an INFO RULE other than 4 with an ERROR
+line (and still notes the value for rule:N)."""
 import sys
 import time
 
@@ -29,6 +30,9 @@ def main(script):
                 return "I play another game"
         if action == "garbage":
             return "I resign"
+        if action.startswith("mate:"):
+            action = action.split(":", 1)[1]
+            print("MESSAGE depth 3-3 ev +M3 n 10 tm 1 pv X%s" % action)
         if action.startswith("sleep:"):
             _, ms, action = action.split(":", 2)
             time.sleep(int(ms) / 1000.0)

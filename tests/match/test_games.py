@@ -14,6 +14,7 @@ import notation
 from engine import EngineProcess
 from game import EngineLimits, new_game, play_game
 from referee import BLACK, FREESTYLE, RENJU, STANDARD, WHITE
+from results import summary
 from runner import Match, MatchConfig
 
 
@@ -165,11 +166,11 @@ class EngineCommand(GameTest):
 
 
 class MatchRecovery(unittest.TestCase):
-    def run_match(self, command_b, games=2, turn_ms=500):
+    def run_match(self, command_b, games=2, turn_ms=500, command_a=fake_command("7,7", "7,8", "7,9", "7,10", "7,11")):
         with tempfile.TemporaryDirectory() as out:
             games_file = os.path.join(out, "games.txt")
             limits = EngineLimits(turn_ms, tolerance_ms=1000)
-            config = MatchConfig(fake_command("7,7", "7,8", "7,9", "7,10", "7,11"), command_b, "good", "bad",
+            config = MatchConfig(command_a, command_b, "good", "bad",
                                  games=games, limits_a=limits, limits_b=limits, games_file=games_file, quiet=True)
             match = Match(config)
             self.assertTrue(match.run())
@@ -194,6 +195,16 @@ class MatchRecovery(unittest.TestCase):
         self.assertEqual(lines[0], "game=0 opening=none black=good white=bad result=1-0 reason=five "
                                    "moves=h8a1h9a3h10a5h11a7h12 time_black=5/%s" % lines[0].split("time_black=5/")[1])
         self.assertTrue(lines[1].startswith("game=1 opening=none black=bad white=good "), lines[1])
+
+    def test_the_first_answer_with_a_proven_result_is_recorded_per_side(self):
+        # A (Black) reports a win score with its second answer, stone 3; B's
+        # "MESSAGE thinking" proves nothing.
+        match, lines = self.run_match(fake_command("0,0", "0,2", "0,4", "0,6"), games=1,
+                                      command_a=fake_command("7,7", "mate:7,8", "7,9", "7,10", "7,11"))
+        self.assertTrue(lines[0].endswith(" proven_black=3 proven_white=-"), lines[0])
+        text = summary(match.config, match.tally, True)
+        self.assertIn("good first proven result: in 1 of 1 games, at stone 3.0 on average", text)
+        self.assertNotIn("bad first proven result", text)
 
 
 class Interrupt(unittest.TestCase):

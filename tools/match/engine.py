@@ -37,6 +37,7 @@ class EngineProcess:
         self.lines = None
         self.kill_lock = threading.Lock()
         self.closed = False  # set when the run ends: no new process after that
+        self.chatter = []  # what the engine printed besides its last answer
 
     def start(self):
         # A session of its own: Ctrl-C reaches the runner, which ends the engines itself.
@@ -90,11 +91,13 @@ class EngineProcess:
         return line
 
     def read_answer(self, deadline):
-        """The next line that is not chatter."""
+        """The next line that is not chatter; the chatter before it is kept in self.chatter."""
+        self.chatter = []
         while True:
             line = self.read_line(deadline)
             if line.strip() and not line.lstrip().upper().startswith(CHATTER):
                 return line.strip()
+            self.chatter.append(line)
 
     def read_ok(self, deadline):
         while self.read_line(deadline).strip().upper() != "OK":

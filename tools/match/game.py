@@ -7,6 +7,8 @@ from engine import EngineDied, EngineTimeout
 from referee import BLACK, WHITE, FIVE, FORBIDDEN, RENJU, Board, judge, winning_squares
 
 MOVE_ANSWER = re.compile(r"^\s*(-?\d+)\s*,\s*(-?\d+)\s*$")
+# A search report with a proven result: a win or a loss in so many plies ("ev +M9", "ev -M4").
+PROVEN_REPORT = re.compile(r"\bev [+-]M\d+")
 UNLIMITED_MS = 2147483647  # the manager's "no game clock": more than any game lasts
 
 
@@ -22,7 +24,8 @@ class EngineLimits:
 
 
 class GameResult:
-    def __init__(self, moves, winner, reason, times=None, loser_fault=False, missed_fives=None):
+    def __init__(self, moves, winner, reason, times=None, loser_fault=False, missed_fives=None,
+                 first_proven=None):
         self.moves = moves          # every stone, the opening's included
         self.winner = winner        # BLACK, WHITE or None for a draw
         self.reason = reason        # one word: five, a forbidden shape, time, crash, illegal:..., full, move-limit
@@ -30,6 +33,9 @@ class GameResult:
         self.loser_fault = loser_fault  # the loser's engine misbehaved and must be restarted
         # Per side, the moves played elsewhere while a five was there to be made.
         self.missed_fives = missed_fives or {BLACK: 0, WHITE: 0}
+        # Per side, the stone number (1 for the first stone of the game) of the
+        # first answer whose reports showed a proven result; None: never.
+        self.first_proven = first_proven or {BLACK: None, WHITE: None}
 
     def score_text(self):
         return {BLACK: "1-0", WHITE: "0-1", None: "1/2-1/2"}[self.winner]
@@ -114,9 +120,10 @@ def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=N
 
     times = {BLACK: [], WHITE: []}
     missed_fives = {BLACK: 0, WHITE: 0}
+    first_proven = {BLACK: None, WHITE: None}
 
     def finish(winner, reason, fault=False):
-        return GameResult(moves, winner, reason, times, fault, missed_fives)
+        return GameResult(moves, winner, reason, times, fault, missed_fives, first_proven)
 
     while True:
         if board.is_full():
@@ -153,6 +160,8 @@ def play_game(engines, width, height, opening_moves, limits, max_moves=0, stop=N
         if allowance is not None and elapsed_ms > allowance + tolerance:
             return finish(opponent, "time", fault=True)
         clock.charge(elapsed_ms)
+        if first_proven[colour] is None and any(PROVEN_REPORT.search(line) for line in engine.chatter):
+            first_proven[colour] = len(moves) + 1
         found = MOVE_ANSWER.match(answer)
         if not found:
             return finish(opponent, "illegal:answer", fault=True)

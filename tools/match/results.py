@@ -28,11 +28,15 @@ class GameRecord:
             t = r.times[colour]
             return "%d/%d/%d" % (len(t), sum(t), max(t) if t else 0)
 
+        def proven(colour):
+            stone = r.first_proven[colour]
+            return "-" if stone is None else str(stone)
+
         return ("game=%d opening=%s black=%s white=%s result=%s reason=%s moves=%s "
-                "time_black=%s time_white=%s rule=%s missed_fives=%d/%d" % (
+                "time_black=%s time_white=%s rule=%s missed_fives=%d/%d proven_black=%s proven_white=%s" % (
                     self.number, self.opening_name, black, white, r.score_text(), r.reason,
                     notation.format_moves(r.moves), times(BLACK), times(WHITE), config.rule.name,
-                    r.missed_fives[BLACK], r.missed_fives[WHITE]))
+                    r.missed_fives[BLACK], r.missed_fives[WHITE], proven(BLACK), proven(WHITE)))
 
 
 class Tally:
@@ -81,6 +85,17 @@ class Tally:
         return lost
 
 
+def first_proven_stones(tally, side):
+    """The stone numbers at which engine "A" or "B" first reported a proven result, one per game that had one."""
+    stones = []
+    for record in tally.records.values():
+        a_colour = record.a_colour
+        colour = a_colour if side == "A" else (WHITE if a_colour == BLACK else BLACK)
+        if record.result.first_proven[colour] is not None:
+            stones.append(record.result.first_proven[colour])
+    return stones
+
+
 def describe_limits(limits):
     parts = []
     if limits.turn_ms:
@@ -124,6 +139,11 @@ def summary(config, tally, played_all):
         missed = tally.missed_fives()
         if any(missed.values()):
             lines.append("missed fives: %s %d, %s %d" % (config.name_a, missed["A"], config.name_b, missed["B"]))
+        for side, name in (("A", config.name_a), ("B", config.name_b)):
+            stones = first_proven_stones(tally, side)
+            if stones:
+                lines.append("%s first proven result: in %d of %d games, at stone %.1f on average" % (
+                    name, len(stones), len(tally.records), sum(stones) / len(stones)))
         faults = tally.faults()
         for side, name in (("A", config.name_a), ("B", config.name_b)):
             if faults[side]:
