@@ -1,7 +1,7 @@
 // Test positions for the threat solver, picked from datagen self-play games,
 // and the solver's speed on them. See README.md beside this file.
 //
-//   winpositions select --games-dir DIR --first-seed S --last-seed T [--wanted N] --out FILE
+//   winpositions select --games-dir DIR --first-seed S --last-seed T [--wanted N] [--no-win-only] --out FILE
 //   winpositions measure FILE [--ms LIMIT]
 //
 // Selection is limited by nodes only, so the same games give the same file.
@@ -55,7 +55,7 @@ constexpr int VCT_LENGTH_SHARE = 4;
 constexpr int QUIET_PLIES_BEFORE_PROOF = 4;
 constexpr int QUIET_SCORE = 1500;
 constexpr int MIN_NO_WIN_PLY = 12;
-constexpr int NO_WIN_GAME_STRIDE = 2;  // every other game, to spread them over the files
+constexpr int NO_WIN_GAME_STRIDE = 2;  // every other game (every game with --no-win-only)
 
 struct Game {
     std::vector<Square> moves;
@@ -199,15 +199,19 @@ struct Tally {
 
 class Selector {
 public:
-    explicit Selector(int wanted) : wantedPerKind(wanted), solver(TABLE_BITS), answers(TABLE_BITS) {}
+    Selector(int wanted, bool noWinOnly)
+        : wantedPerKind(wanted), noWinOnly(noWinOnly), solver(TABLE_BITS), answers(TABLE_BITS) {}
 
-    bool done() const { return vcfCount >= wantedPerKind && vctCount >= wantedPerKind && noneCount >= wantedPerKind; }
+    bool done() const {
+        return (noWinOnly || (vcfCount >= wantedPerKind && vctCount >= wantedPerKind)) && noneCount >= wantedPerKind;
+    }
 
     // Every ply where the side to move had proved a win, in order, until the
     // game has given one position of each kind.
     void game(const Game& g, const std::string& source, int index) {
         bool gaveVcf = false, gaveVct = false;
         for (const auto& [ply, score] : g.scores) {
+            if (noWinOnly) break;
             if (score < SCORE_WIN_THRESHOLD) continue;
             const bool wantVcf = !gaveVcf && vcfCount < wantedPerKind;
             const bool wantVct = !gaveVct && vctCount < wantedPerKind;
@@ -216,7 +220,7 @@ public:
             gaveVcf |= kept == KEPT_VCF;
             gaveVct |= kept == KEPT_VCT;
         }
-        if (index % NO_WIN_GAME_STRIDE == 0 && noneCount < wantedPerKind) noWinPosition(g, source);
+        if ((noWinOnly || index % NO_WIN_GAME_STRIDE == 0) && noneCount < wantedPerKind) noWinPosition(g, source);
     }
 
     std::vector<Selected> kept;
@@ -290,19 +294,21 @@ private:
     }
 
     const int wantedPerKind;
+    const bool noWinOnly;
     std::unique_ptr<Position> pos = std::make_unique<Position>();
     ThreatSolver solver, answers;
     std::map<int, int> vcfLengths, vctLengths;
     int vcfCount = 0, vctCount = 0, noneCount = 0;
 };
 
-int selectPositions(const std::string& dir, int firstSeed, int lastSeed, int wanted, const std::string& outPath) {
+int selectPositions(const std::string& dir, int firstSeed, int lastSeed, int wanted, bool noWinOnly,
+                     const std::string& outPath) {
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
     initPatternTables();
     initComboTable();
     threadPool.resizePool(1);
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
-    Selector selector(wanted);
+    Selector selector(wanted, noWinOnly);
     std::ofstream out(outPath);
     size_t written = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -360,8 +366,12 @@ int measureSpeed(const std::string& path, int64_t limitMs) {
     while (std::getline(in, text)) {
         std::istringstream fields(text);
         std::string record, kind;
-        if (!(fields >> record >> kind) || kind == "NONE") continue;
+        if (text.empty() || text[0] == '#' || !(fields >> record >> kind) || kind == "NONE") continue;
         const auto moves = parseRecord(record, SIDE, SIDE);
+        if (!moves) {
+            std::cerr << "cannot read " << record << "\n";
+            return EXIT_FAILURE;
+        }
         setUp(*pos, *moves, moves->size());
         const auto start = std::chrono::steady_clock::now();
         const ForcedWin win = findForcedWin(solver, *pos, limitMs);
@@ -381,7 +391,7 @@ int measureSpeed(const std::string& path, int64_t limitMs) {
 }
 
 int usage() {
-    std::cerr << "usage: winpositions select --games-dir DIR --first-seed S --last-seed T [--wanted N] --out FILE\n"
+    std::cerr << "usage: winpositions select --games-dir DIR --first-seed S --last-seed T [--wanted N] [--no-win-only] --out FILE\n"
                  "       winpositions measure FILE [--ms LIMIT]\n";
     return EXIT_FAILURE;
 }
@@ -395,13 +405,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> plain;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--", 0) == 0 && i + 1 < argc) options[a] = argv[++i];
+        if (a == "--no-win-only") options[a] = "";
+        else if (a.rfind("--", 0) == 0 && i + 1 < argc) options[a] = argv[++i];
         else plain.push_back(a);
     }
     if (mode == "select" && options.count("--games-dir") && options.count("--first-seed") &&
         options.count("--last-seed") && options.count("--out"))
         return selectPositions(options["--games-dir"], std::stoi(options["--first-seed"]), std::stoi(options["--last-seed"]),
-                      options.count("--wanted") ? std::stoi(options["--wanted"]) : 320, options["--out"]);
+                      options.count("--wanted") ? std::stoi(options["--wanted"]) : 320, options.count("--no-win-only") > 0,
+                      options["--out"]);
     if (mode == "measure" && plain.size() == 1)
         return measureSpeed(plain[0], options.count("--ms") ? std::stoll(options["--ms"]) : 1000);
     return usage();
