@@ -110,7 +110,14 @@ inline void checkWinPosition(const GamePosition& p) {
     const ThreatKind kind = p.kind == "VCF" ? ThreatKind::VCF : ThreatKind::VCT;
     ThreatSolver solver(GAME_TABLE_BITS);
     ThreatSolver answers(GAME_TABLE_BITS);
-    const AttackerAnswer answer = solverAnswer(answers, gameLimits(kind, GAME_ANSWER_NODES));
+    // Off the line, continuous fours first: a VCT search within its nodes can
+    // miss a VCF that a VCF search finds at once.
+    const AttackerAnswer vcfAnswer = solverAnswer(answers, gameLimits(ThreatKind::VCF, GAME_VCF_NODES));
+    const AttackerAnswer kindAnswer = solverAnswer(answers, gameLimits(kind, GAME_ANSWER_NODES));
+    const AttackerAnswer answer = [&vcfAnswer, &kindAnswer](Position& p) {
+        const Square s = vcfAnswer(p);
+        return s != SQUARE_MASK ? s : kindAnswer(p);
+    };
     if (kind == ThreatKind::VCT) {
         const SolveResult vcf = solveFresh(solver, *pos, gameLimits(ThreatKind::VCF, GAME_VCF_NODES));
         EXPECT_EQ(int(vcf.outcome), int(SolveOutcome::NoWin)) << lineText(vcf.line);
