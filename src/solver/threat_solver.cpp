@@ -24,6 +24,7 @@ constexpr uint32_t THREE_START_PN = 4;
 constexpr uint64_t ATTACKER_TO_MOVE_SALT = 0x9E3779B97F4A7C15ull;
 constexpr uint64_t VCF_SALT = 0xC2B2AE3D27D4EB4Full;
 constexpr uint64_t OPPONENT_ATTACKS_SALT = 0x165667B19E3779F9ull;
+constexpr uint64_t DEPTH_SALT = 0xD6E8FEB86659FD93ull;
 
 uint32_t sumCapped(uint32_t a, uint32_t b) { return std::min(a + b, PN_INFINITY); }
 
@@ -62,9 +63,11 @@ void ThreatSolver::clear() {
 
 ThreatSolver::Entry* ThreatSolver::probe(uint64_t key) { return &table[key & tableMask]; }
 
-uint64_t ThreatSolver::nodeKey(const Position& pos) const {
+uint64_t ThreatSolver::depthSalt(int ply) const { return depthKeyed ? uint64_t(ply + 1) * DEPTH_SALT : 0; }
+
+uint64_t ThreatSolver::nodeKey(const Position& pos, int ply) const {
     uint64_t key = pos.key() ^ (kind == ThreatKind::VCF ? VCF_SALT : 0) ^
-                   (attacker == OPPONENT ? OPPONENT_ATTACKS_SALT : 0);
+                   (attacker == OPPONENT ? OPPONENT_ATTACKS_SALT : 0) ^ depthSalt(ply);
     return pos.sideToMove() == attacker ? key ^ ATTACKER_TO_MOVE_SALT : key;
 }
 
@@ -81,7 +84,7 @@ bool ThreatSolver::outOfBudget() {
 ThreatSolver::Expansion ThreatSolver::expand(Position& pos, int ply) {
     Ply& node = plies[ply];
     node.count = 0;
-    return pos.sideToMove() == attacker ? expandAttacker(pos, node) : expandDefender(pos, node);
+    return pos.sideToMove() == attacker ? expandAttacker(pos, node) : expandDefender(pos, node, ply);
 }
 
 ThreatSolver::Expansion ThreatSolver::expandAttacker(Position& pos, Ply& node) {
@@ -109,7 +112,7 @@ ThreatSolver::Expansion ThreatSolver::expandAttacker(Position& pos, Ply& node) {
     return node.count ? Expansion::Open : Expansion::Disproven;
 }
 
-ThreatSolver::Expansion ThreatSolver::expandDefender(Position& pos, Ply& node) {
+ThreatSolver::Expansion ThreatSolver::expandDefender(Position& pos, Ply& node, int ply) {
     const uint32_t defender = otherColour(attacker);
     Square fives[2];
     if (fiveSquares(pos, defender, fives)) return Expansion::Disproven;
@@ -162,18 +165,24 @@ ThreatSolver::Expansion ThreatSolver::expandDefender(Position& pos, Ply& node) {
             if (stops) node.children[node.count++] = s;
         }
     // Every defence fails only if there is none: the threat cannot be stopped.
-    return node.count ? Expansion::Open : Expansion::Proven;
+    if (node.count) return Expansion::Open;
+    // The four and the five are still to come: two more attacker moves.
+    if (depthKeyed && ply + 4 > plyLimit) {
+        plyCut = true;
+        return Expansion::Disproven;
+    }
+    return Expansion::Proven;
 }
 
 void ThreatSolver::mid(Position& pos, int ply, uint32_t thPn, uint32_t thDn) {
     ++nodes;
     if (outOfBudget()) return;
-    const uint64_t key = nodeKey(pos);
+    const uint64_t key = nodeKey(pos, ply);
     Entry* entry = probe(key);
     if (entry->key == key && (entry->pn >= thPn || entry->dn >= thDn)) return;
 
-    Expansion x = ply >= MAX_PLY ? Expansion::Disproven : expand(pos, ply);
-    if (ply >= MAX_PLY) plyCut = true;
+    Expansion x = ply >= plyLimit ? Expansion::Disproven : expand(pos, ply);
+    if (ply >= plyLimit) plyCut = true;
     if (x != Expansion::Open) {
         *entry = x == Expansion::Proven ? Entry{key, 0, PN_INFINITY} : Entry{key, PN_INFINITY, 0};
         return;
@@ -183,7 +192,7 @@ void ThreatSolver::mid(Position& pos, int ply, uint32_t thPn, uint32_t thDn) {
     const bool orNode = pos.sideToMove() == attacker;
     const uint32_t mover = pos.sideToMove();
     const uint64_t childSide = pos.sideToMove() == attacker ? 0 : ATTACKER_TO_MOVE_SALT;
-    const uint64_t parentBase = key ^ (orNode ? ATTACKER_TO_MOVE_SALT : 0);
+    const uint64_t parentBase = key ^ (orNode ? ATTACKER_TO_MOVE_SALT : 0) ^ depthSalt(ply) ^ depthSalt(ply + 1);
     uint32_t pn = 0, dn = 0;
     for (;;) {
         // For an OR node "first" is the proof number, for an AND node the disproof number.
@@ -228,7 +237,7 @@ void ThreatSolver::mid(Position& pos, int ply, uint32_t thPn, uint32_t thDn) {
 }
 
 bool ThreatSolver::extractLine(Position& pos, int ply, std::vector<Square>& line) {
-    if (ply >= MAX_PLY) return false;
+    if (ply >= plyLimit) return false;
     const uint32_t mover = pos.sideToMove();
     const Expansion x = expand(pos, ply);
     if (x == Expansion::Disproven) return false;
@@ -252,7 +261,7 @@ bool ThreatSolver::extractLine(Position& pos, int ply, std::vector<Square>& line
             const Square s = node.children[i] & SQUARE_MASK;
             const Move m = s | mover;
             pos.doMove(m);
-            const uint64_t childKey = nodeKey(pos);
+            const uint64_t childKey = nodeKey(pos, ply + 1);
             bool ok = probe(childKey)->key == childKey && probe(childKey)->pn == 0;
             if (!ok && pass == 1) {
                 mid(pos, ply + 1, PN_INFINITY, PN_INFINITY);
@@ -283,10 +292,13 @@ SolveResult ThreatSolver::solve(Position& pos, const SolveLimits& limits) {
     deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limits.timeMs);
     stopFlag = limits.stop;
     aborted = false;
+    // The attacker's n-th move is made at ply 2n - 2; its five needs no node.
+    depthKeyed = limits.maxAttackerMoves > 0;
+    plyLimit = depthKeyed ? std::min(MAX_PLY, 2 * limits.maxAttackerMoves - 1) : MAX_PLY;
 
     SolveResult result;
     if (pos.count(OWN, CODE_FIVE_ON_BOARD) + pos.count(OPPONENT, CODE_FIVE_ON_BOARD) > 0) return result;
-    const uint64_t key = nodeKey(pos);
+    const uint64_t key = nodeKey(pos, 0);
     mid(pos, 0, PN_INFINITY, PN_INFINITY);
     const Entry& root = *probe(key);
     if (!aborted && root.key == key && root.pn == 0) {

@@ -30,6 +30,10 @@ struct SolveLimits {
     ThreatKind kind = ThreatKind::VCT;
     uint64_t maxNodes = 10'000'000;
     int64_t timeMs = 1000;                        // 0: no time limit
+    // 0: lines of any length (up to MAX_PLY). Otherwise only wins of at most
+    // this many attacker moves; each depth then has its own table entries, so
+    // that a proof or a cut-off found deeper is not taken for a shallower one.
+    int maxAttackerMoves = 0;
     const std::atomic<bool>* stop = nullptr;      // checked now and then when given
 };
 
@@ -69,9 +73,10 @@ private:
     // Decides the node at once when the rules do, else lists its moves in plies[ply].
     Expansion expand(Position& pos, int ply);
     Expansion expandAttacker(Position& pos, Ply& node);
-    Expansion expandDefender(Position& pos, Ply& node);
+    Expansion expandDefender(Position& pos, Ply& node, int ply);
     Entry* probe(uint64_t key);
-    uint64_t nodeKey(const Position& pos) const;
+    uint64_t nodeKey(const Position& pos, int ply) const;
+    uint64_t depthSalt(int ply) const;
     bool outOfBudget();
     // Appends the proven line from the current node; false if it cannot be rebuilt.
     bool extractLine(Position& pos, int ply, std::vector<Square>& line);
@@ -83,13 +88,15 @@ private:
     // Per solve() call.
     uint32_t attacker = OWN;
     ThreatKind kind = ThreatKind::VCT;
+    int plyLimit = MAX_PLY;
+    bool depthKeyed = false;
     uint64_t nodes = 0;
     uint64_t maxNodes = 0;
     std::chrono::steady_clock::time_point deadline;
     bool timed = false;
     const std::atomic<bool>* stopFlag = nullptr;
     bool aborted = false;
-    // A line was cut at MAX_PLY since the last clear(): disproofs may be incomplete.
+    // A line was cut at the ply limit since the last clear(): disproofs may be incomplete.
     bool plyCut = false;
 };
 

@@ -88,6 +88,53 @@ TEST_P(SolveCases, OutcomeAndCheckedLine) {
 INSTANTIATE_TEST_SUITE_P(Positions, SolveCases, ::testing::ValuesIn(CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Wins of at most a given number of attacker moves: both lines below take
+// three (the four-three or the double three, the four, the five).
+struct DepthCase {
+    const char* name;
+    std::vector<std::string> diagram;
+    uint32_t restricted;
+    ThreatKind kind;
+    int maxAttackerMoves;
+    bool found;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* out) { *out << c.name; }
+
+const DepthCase DEPTH_CASES[] = {
+    {"fourThreeNeedsThreeMoves", FOUR_THREE, OWN, ThreatKind::VCF, 2, false},
+    {"fourThreeInThreeMoves", FOUR_THREE, OWN, ThreatKind::VCF, 3, true},
+    {"doubleThreeNeedsThreeMoves", DOUBLE_THREE, OPPONENT, ThreatKind::VCT, 2, false},
+    {"doubleThreeInThreeMoves", DOUBLE_THREE, OPPONENT, ThreatKind::VCT, 3, true},
+    {"doubleThreeWithRoomToSpare", DOUBLE_THREE, OPPONENT, ThreatKind::VCT, 6, true},
+};
+
+class DepthCases : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(DepthCases, WinOnlyWithinTheMoveLimit) {
+    const DepthCase& c = GetParam();
+    auto pos = positionFromDiagram(c.diagram, c.restricted, true, 15, 15);
+    ThreatSolver solver(16);
+    SolveLimits limits;
+    limits.kind = c.kind;
+    limits.timeMs = 0;
+    limits.maxNodes = 2'000'000;
+    limits.maxAttackerMoves = c.maxAttackerMoves;
+    const SolveResult r = solver.solve(*pos, limits);
+    if (!c.found) {
+        // A line cut by the limit proves nothing about longer ones.
+        EXPECT_EQ(int(r.outcome), int(SolveOutcome::Unknown)) << lineText(r.line);
+        return;
+    }
+    ASSERT_EQ(int(r.outcome), int(SolveOutcome::Win));
+    EXPECT_LE(r.line.size(), size_t(2 * c.maxAttackerMoves - 1)) << lineText(r.line);
+    limits.maxAttackerMoves = 0;
+    EXPECT_TRUE(checkWin(*pos, r.line, solverAnswer(solver, limits)).confirmed) << lineText(r.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, DepthCases, ::testing::ValuesIn(DEPTH_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Claims the checker must turn down: the attacker's moves, and the answer it
 // gets off the line (none).
 struct FalseClaim {
