@@ -66,7 +66,7 @@ inline std::unique_ptr<Position> positionFromRecord(const std::string& record) {
     ensureTables();
     auto pos = std::make_unique<Position>();
     pos->create(GAME_BOARD_SIZE, GAME_BOARD_SIZE);
-    pos->setRestrictedSide(OWN);
+    pos->setBlackSide(OWN);
     const auto moves = parseRecord(record, GAME_BOARD_SIZE, GAME_BOARD_SIZE);
     if (!moves) return nullptr;
     for (size_t k = 0; k < moves->size(); ++k) pos->doMove((*moves)[k] | (k % 2 == 0 ? OWN : OPPONENT));

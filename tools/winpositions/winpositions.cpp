@@ -88,7 +88,7 @@ std::string recordText(const std::vector<Square>& moves) {
 // Black, who moves first, is OWN and restricted, as `vostrel solve` sets it up.
 void setUp(Position& pos, const std::vector<Square>& moves, size_t plies) {
     pos.create(SIDE, SIDE);
-    pos.setRestrictedSide(OWN);
+    pos.setBlackSide(OWN);
     for (size_t k = 0; k < plies; ++k) pos.doMove(moves[k] | (k % 2 == 0 ? OWN : OPPONENT));
 }
 
@@ -173,7 +173,7 @@ int engineScore(const std::vector<Square>& moves, size_t plies, uint64_t nodes) 
     auto searched = std::make_unique<Position>();
     searched->create(SIDE, SIDE);
     const uint32_t black = plies % 2 == 0 ? OWN : OPPONENT;
-    searched->setRestrictedSide(black);
+    searched->setBlackSide(black);
     for (size_t k = 0; k < plies; ++k) searched->doMove(moves[k] | (k % 2 == 0 ? black : otherColour(black)));
     searched->ownToMove = 1;
     transpositionTable.clear();
