@@ -72,7 +72,7 @@ namespace vostrel {
     X(evalOffsetScale, 200, 20, 1000, 20)                                                                \
     X(switchDecayPermille, 505, 0, 1000, 25) /* best-move switches kept from one iteration to the next */ \
     /* threat-space proofs after each iteration: permille of the main thread's effort, 0 off */         \
-    X(rootWinPermille, 100, 0, 2000, 25) /* a forced win of the side to move, answered at once */         \
+    X(rootWinPermille, 0, 0, 2000, 25) /* a forced win of the side to move, answered at once */         \
     X(rootRefutePermille, 0, 0, 2000, 25) /* the opponent's forced win after the best root move */      \
     /* time manager: the importance of a move at s stones is (1 + e^((s - centre) / width))^skew */       \
     X(importanceCentreTenths, 645, 200, 1200, 20)                                                        \

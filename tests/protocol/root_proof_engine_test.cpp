@@ -84,7 +84,7 @@ TEST(RootProofEngine, AForcedWinIsAnsweredAtOnceWithItsCheckedLine) {
     constexpr Milliseconds TURN = 20000ms;
     for (const GamePosition& c : cases) {
         const std::vector<Square> stones = *parseRecord(c.record, 15, 15);
-        EngineProcess engine;
+        EngineProcess engine({.args = {"PARAM", "rootWinPermille=100"}});
         ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}), Lines{"OK"});
         const Clock::time_point sent = Clock::now();
         for (const std::string& line : boardBlock(stones)) engine.send(line);
