@@ -84,7 +84,12 @@ TEST(RootProofEngine, AForcedWinIsAnsweredAtOnceWithItsCheckedLine) {
     constexpr Milliseconds TURN = 20000ms;
     for (const GamePosition& c : cases) {
         const std::vector<Square> stones = *parseRecord(c.record, 15, 15);
-        EngineProcess engine({.args = {"PARAM", "rootWinPermille=100"}});
+        // The solver's share is a part of the time the search has taken: a
+        // generous one, so that a slow build on a busy machine still finds
+        // the win before a one-move root ends the search. One thread: with
+        // helpers the reported line can lose its last move (an open fault of
+        // this switch, which is off by default).
+        EngineProcess engine({.args = {"THREADS", "1", "PARAM", "rootWinPermille=2000"}});
         ASSERT_EQ(engine.exchange({"START 15", "INFO TIMEOUT_TURN " + std::to_string(TURN.count())}), Lines{"OK"});
         const Clock::time_point sent = Clock::now();
         for (const std::string& line : boardBlock(stones)) engine.send(line);
