@@ -35,7 +35,7 @@ int runSolve(const std::string& record, int64_t timeMs, Rule rule) {
         pos->doMove(s | (k % 2 == 0 ? OWN : OPPONENT));
     }
     ThreatSolver solver(SOLVE_TABLE_BITS);
-    const ForcedWin win = findForcedWin(solver, *pos, timeMs);
+    const ForcedWin win = findForcedWin(solver, *pos, {.timeMs = timeMs});
     const std::string side = pos->sideToMove() == OWN ? "Black" : "White";
     std::string text;
     if (win.found) {

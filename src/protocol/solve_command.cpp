@@ -25,7 +25,7 @@ void handleYxSolve(Game& game, const CommandInput& input) {
     auto pos = std::make_unique<Position>();
     pos->copyFrom(*game.position);
     ThreatSolver solver(SOLVE_TABLE_BITS);
-    const ForcedWin win = findForcedWin(solver, *pos, numbers[0]);
+    const ForcedWin win = findForcedWin(solver, *pos, {.timeMs = numbers[0]});
     std::string line = "SOLVE ";
     if (win.found) {
         line.append(threatKindName(win.kind));

@@ -9,8 +9,8 @@
 #include "search/score.h"
 #include "search/thread.h"
 #include "search/timeman.h"
+#include "solver/forced_win.h"
 #include "solver/threat_rules.h"
-#include "solver/threat_solver.h"
 
 namespace vostrel {
 
@@ -21,69 +21,43 @@ namespace {
 // when the attacker is restricted): node shares then stand for time shares.
 constexpr uint64_t SEARCH_NODES_PER_SOLVER_NODE = 32;
 
-// Under a clock the time decides, not the nodes.
-constexpr uint64_t TIMED_NODE_LIMIT = uint64_t(1) << 40;
-
-// Continuous fours get this part of a call's budget first: their proofs are
-// the cheap ones, and a table entry makes a repeated disproof free.
-constexpr uint64_t VCF_SHARE_DIVISOR = 4;
-
 int64_t nowMicros() {
     using namespace std::chrono;
     return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-struct Budget {
-    uint64_t nodes;
-    int64_t timeMs;  // 0: no time limit
-};
-
 // What a purpose with `permille` may still spend, having spent `spent`: its
 // share of the main thread's search effort. Under a clock that is time (the
 // time so far, never past the hard time); without one, nodes weighted by
 // their cost, so that a search limited by depth or nodes stays repeatable.
-// None when nothing is left.
-std::optional<Budget> budgetFor(const SearchThread& main, int permille, const RootProofEffort& spent) {
+// The search's stop flag ends the solver too. None when nothing is left.
+std::optional<ForcedWinLimits> budgetFor(const SearchThread& main, int permille, const RootProofEffort& spent) {
     if (permille == 0) return std::nullopt;
     const int64_t hardStop = stopTime(main.limits, main.timeControl);
     if (hardStop == UNPLANNED_TIME) {
         const uint64_t nodes = ROOT_SOLVER_MIN_NODES +
                                main.position->nodes * uint64_t(permille) / (1000 * SEARCH_NODES_PER_SOLVER_NODE);
         if (nodes <= spent.nodes) return std::nullopt;
-        return Budget{nodes - spent.nodes, 0};
+        return ForcedWinLimits{.maxNodes = nodes - spent.nodes, .stop = &threadPool.stop};
     }
     const int64_t elapsed = nowMicros() - main.limits.startTime * 1000;
     const int64_t micros = ROOT_SOLVER_MIN_MICROS + elapsed * permille / 1000 - spent.micros;
     const int64_t left = main.limits.startTime + hardStop - nowMs();
     if (micros <= 0 || left <= 0) return std::nullopt;
-    return Budget{TIMED_NODE_LIMIT, std::clamp<int64_t>(micros / 1000, 1, left)};
+    return ForcedWinLimits{.timeMs = std::clamp<int64_t>(micros / 1000, 1, left), .stop = &threadPool.stop};
 }
 
-// A forced win of the side to move of `pos` within `budget`, fours first;
-// what it costs goes to `spent`. The search's stop flag ends it too.
-SolveResult proveWin(SearchThread& main, Position& pos, const Budget& budget, RootProofEffort& spent) {
+// A forced win of the side to move of `pos` within `budget`; what it costs
+// goes to `spent`.
+ForcedWin proveWin(SearchThread& main, Position& pos, const ForcedWinLimits& budget, RootProofEffort& spent) {
     const int64_t start = nowMicros();
     // The solver's moves are not the search's nodes.
     const uint64_t searchNodes = pos.nodes;
-    SolveLimits limits;
-    limits.stop = &threadPool.stop;
-    limits.kind = ThreatKind::VCF;
-    limits.maxNodes = std::max<uint64_t>(1, budget.nodes / VCF_SHARE_DIVISOR);
-    limits.timeMs = budget.timeMs == 0 ? 0 : std::max<int64_t>(1, budget.timeMs / int64_t(VCF_SHARE_DIVISOR));
-    SolveResult r = main.solver->solve(pos, limits);
-    uint64_t nodes = r.nodes;
-    if (r.outcome != SolveOutcome::Win && !threadPool.stopRequested() && budget.nodes > nodes) {
-        limits.kind = ThreatKind::VCT;
-        limits.maxNodes = budget.nodes - nodes;
-        if (budget.timeMs != 0)
-            limits.timeMs = std::max<int64_t>(1, budget.timeMs - (nowMicros() - start) / 1000);
-        r = main.solver->solve(pos, limits);
-        nodes += r.nodes;
-    }
+    ForcedWin win = findForcedWin(*main.solver, pos, budget);
     pos.nodes = searchNodes;
-    spent.nodes += nodes;
+    spent.nodes += win.nodes;
     spent.micros += nowMicros() - start;
-    return r;
+    return win;
 }
 
 // Plies from `pos` to the attacker's five along `line`: the line ends with
@@ -134,13 +108,13 @@ bool takeWin(SearchThread& main, Position& pos, const std::vector<Square>& line)
 
 // Looks for the opponent's win after the best root move (the iteration's first). A refuted move
 // leaves the candidates; the last one stays, scored as the loss it is.
-RootProof refuteBestMove(SearchThread& main, Position& pos, const Budget& budget) {
+RootProof refuteBestMove(SearchThread& main, Position& pos, const ForcedWinLimits& budget) {
     std::vector<RootCandidate>& candidates = main.rootCandidates;
     RootCandidate& best = candidates.front();
     const Move move = best.pv.front() & PLAIN_MOVE_MASK;
     pos.doMove(move);
-    const SolveResult r = proveWin(main, pos, budget, main.rootRefuteEffort);
-    const int distance = r.outcome == SolveOutcome::Win ? winDistance(pos, r.line) : 0;
+    const ForcedWin r = proveWin(main, pos, budget, main.rootRefuteEffort);
+    const int distance = r.found ? winDistance(pos, r.line) : 0;
     pos.undoMove(move);
     if (distance == 0) return RootProof::NONE;
     if (candidates.size() > 1) {
@@ -174,12 +148,12 @@ RootProof solveAtRoot(SearchThread& main) {
     // order of length, the solver's line is a win but seldom the shortest.
     if (main.finishedDepth == 0 || std::abs(main.rootCandidates.front().score) >= SCORE_WIN_THRESHOLD)
         return RootProof::NONE;
-    if (const std::optional<Budget> budget = budgetFor(main, sp.rootWinPermille, main.rootWinEffort)) {
-        const SolveResult r = proveWin(main, pos, *budget, main.rootWinEffort);
-        if (r.outcome == SolveOutcome::Win && takeWin(main, pos, r.line)) return RootProof::WIN;
+    if (const std::optional<ForcedWinLimits> budget = budgetFor(main, sp.rootWinPermille, main.rootWinEffort)) {
+        const ForcedWin r = proveWin(main, pos, *budget, main.rootWinEffort);
+        if (r.found && takeWin(main, pos, r.line)) return RootProof::WIN;
     }
     if (threadPool.stopRequested()) return RootProof::NONE;
-    if (const std::optional<Budget> budget = budgetFor(main, sp.rootRefutePermille, main.rootRefuteEffort))
+    if (const std::optional<ForcedWinLimits> budget = budgetFor(main, sp.rootRefutePermille, main.rootRefuteEffort))
         return refuteBestMove(main, pos, *budget);
     return RootProof::NONE;
 }

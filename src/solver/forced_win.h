@@ -1,5 +1,5 @@
-// A forced win of the side to move within a time limit: continuous fours
-// first, then fours and threes with the time left.
+// A forced win of the side to move within node and time limits: continuous
+// fours first, then fours and threes with what is left.
 #pragma once
 
 #include <atomic>
@@ -11,6 +11,15 @@
 
 namespace vostrel {
 
+// More nodes than any time limit lets the solver visit: the time decides.
+constexpr uint64_t UNLIMITED_SOLVER_NODES = uint64_t(1) << 40;
+
+struct ForcedWinLimits {
+    uint64_t maxNodes = UNLIMITED_SOLVER_NODES;
+    int64_t timeMs = 0;                       // 0: no time limit
+    const std::atomic<bool>* stop = nullptr;  // ends the search too, when given
+};
+
 struct ForcedWin {
     bool found = false;
     ThreatKind kind = ThreatKind::VCF;  // of the line, when found
@@ -20,9 +29,9 @@ struct ForcedWin {
     uint64_t nodes = 0;
 };
 
-// The continuous-four search gets a quarter of the time, the other the rest.
-ForcedWin findForcedWin(ThreatSolver& solver, Position& pos, int64_t timeMs,
-                        const std::atomic<bool>* stop = nullptr);
+// The continuous-four search gets a quarter of the nodes and of the time, the
+// other one the rest. Proofs already in the solver's table are used.
+ForcedWin findForcedWin(ThreatSolver& solver, Position& pos, const ForcedWinLimits& limits);
 
 inline const char* threatKindName(ThreatKind kind) { return kind == ThreatKind::VCF ? "VCF" : "VCT"; }
 

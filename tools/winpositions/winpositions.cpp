@@ -373,8 +373,10 @@ int measureSpeed(const std::string& path, int64_t limitMs) {
             return EXIT_FAILURE;
         }
         setUp(*pos, *moves, moves->size());
+        // Each position on its own: no proofs carried over from the one before.
+        solver.clear();
         const auto start = std::chrono::steady_clock::now();
-        const ForcedWin win = findForcedWin(solver, *pos, limitMs);
+        const ForcedWin win = findForcedWin(solver, *pos, {.timeMs = limitMs});
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         ++total[kind];
         found[kind] += win.found;
