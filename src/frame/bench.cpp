@@ -6,6 +6,7 @@
 #include "board/position.h"
 #include "frame/bench_positions.h"
 #include "search/limits.h"
+#include "search/root_solver.h"
 #include "search/thread.h"
 #include "search/timeman.h"
 
@@ -17,7 +18,7 @@ uint64_t runBenchmark(uint64_t multiPV, Rule rule) {
     limits.multiPV = multiPV;
     threadPool.awaitSearchEnd();  // the threads have their statistics once they are idle
     for (auto& t : threadPool.threads) t->statistics->clear();
-    threadPool.mainThread().solver->clear();
+    clearRootProofs(threadPool.mainThread());
 
     auto setUp = std::make_unique<Position>();
     auto searched = std::make_unique<Position>();

@@ -56,7 +56,7 @@ std::optional<uint64_t> controlGroupLimit() {
 uint64_t engineFootprintBytes(const PositionDatabase* database) {
     const uint64_t threads = std::max<uint64_t>(threadPool.count(), 1);
     uint64_t bytes = PATTERN_TABLE_BYTES + OTHER_TABLE_BYTES + GAME_POSITIONS * sizeof(Position) +
-                     threads * SEARCH_THREAD_BYTES + ThreatSolver::memoryBytes(ROOT_SOLVER_TABLE_BITS) +
+                     threads * SEARCH_THREAD_BYTES + rootSolverMemoryBytes() +
                      PROGRAM_BYTES;
     if (database) bytes += database->memoryBytes();
     return bytes;

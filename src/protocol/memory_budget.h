@@ -13,8 +13,8 @@ class PositionDatabase;
 // Bytes the engine holds besides the transposition table: the pattern tables,
 // every Position (the Game's, a swap opening's private copy, one per search
 // thread), the search threads and their statistics, the main thread's threat
-// solver, the open database, and the program itself (code, libraries, stacks,
-// allocator).
+// solver while the root proofs are on, the open database, and the program
+// itself (code, libraries, stacks, allocator).
 uint64_t engineFootprintBytes(const PositionDatabase* database);
 
 // The budget to size the table from, so that table plus footprint stay within

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 
 #include "search/parameters.h"
@@ -132,6 +133,18 @@ RootProof refuteBestMove(SearchThread& main, Position& pos, const ForcedWinLimit
 }
 
 }  // namespace
+
+bool rootProofsOn() { return searchParams.rootWinPermille != 0 || searchParams.rootRefutePermille != 0; }
+
+uint64_t rootSolverMemoryBytes() { return rootProofsOn() ? ThreatSolver::memoryBytes(ROOT_SOLVER_TABLE_BITS) : 0; }
+
+void prepareRootSolver(SearchThread& main) {
+    if (rootProofsOn() && !main.solver) main.solver = std::make_unique<ThreatSolver>(ROOT_SOLVER_TABLE_BITS);
+}
+
+void clearRootProofs(SearchThread& main) {
+    if (main.solver) main.solver->clear();
+}
 
 RootProof solveAtRoot(SearchThread& main) {
     const SearchParameters& sp = searchParams;

@@ -11,7 +11,7 @@ namespace vostrel {
 class SearchThread;
 
 // Table size of the main thread's solver: 16 bytes an entry, counted in the
-// engine's memory footprint.
+// engine's memory footprint while the root proofs are on.
 constexpr int ROOT_SOLVER_TABLE_BITS = 19;
 
 // What a purpose may spend however little the search has spent so far, so
@@ -24,6 +24,20 @@ enum class RootProof : uint8_t {
     WIN,   // the winning line is the first root candidate: answer it
     LOSS,  // every root move is proven lost; the first candidate scores the loss
 };
+
+// Whether the search runs the solver: either purpose has a share.
+bool rootProofsOn();
+
+// What the main thread's solver holds in memory: nothing while the root
+// proofs are off, since it is made only for a search that runs it.
+uint64_t rootSolverMemoryBytes();
+
+// The main thread, before a search: makes its solver when the root proofs are
+// on and it has none yet. Proofs stay in its table from search to search.
+void prepareRootSolver(SearchThread& main);
+
+// Forgets the proofs of earlier searches (the thread must be idle).
+void clearRootProofs(SearchThread& main);
 
 // Runs the solver within the share of the main thread's nodes that the search
 // parameters give it, and applies what it proves to the root candidates.

@@ -61,7 +61,6 @@ void SearchThread::idleLoop() {
     if (!statistics) statistics = std::make_unique<SearchStatistics>();
     if (!network) network = std::make_unique<NetworkAccumulator>();
     if (!isMain()) position = std::make_unique<Position>();
-    if (isMain() && !solver) solver = std::make_unique<ThreatSolver>(ROOT_SOLVER_TABLE_BITS);
     for (;;) {
         std::unique_lock lock(mutex);
         searching = false;
@@ -70,6 +69,9 @@ void SearchThread::idleLoop() {
         if (exitRequested) return;
         lock.unlock();
         if (isMain()) {
+            // Made for the first search that runs it: an engine without root
+            // proofs never holds the solver's table.
+            prepareRootSolver(*this);
             thinkMain(*this);
         } else {
             copyRootFrom(threadPool.mainThread());

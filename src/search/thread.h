@@ -93,8 +93,8 @@ public:
     double lastTimeFactor = 1.0;
     int bestMoveStableSince = 0;
     SearchHost* host = nullptr;                // the Game behind the search, none for the benchmark
-    // The threat solver of the root proofs (search/root_solver.*), allocated
-    // once; proofs stay in its table from search to search.
+    // The threat solver of the root proofs (search/root_solver.*), made on
+    // this thread before its first search with the proofs on; none otherwise.
     std::unique_ptr<ThreatSolver> solver;
     RootProofEffort rootWinEffort;     // spent on the side to move's win in this search
     RootProofEffort rootRefuteEffort;  // ... on refuting the best move

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "search/root_solver.h"
+#include "solver/threat_solver.h"
 #include "support/engine_process.h"
 #include "support/protocol_session.h"
 #include "support/timing.h"
@@ -108,20 +112,37 @@ TEST(MemoryEngine, MaxMemoryHoldsEveryTableSize) {
     }
 }
 
+// The footprint the engine gives is honest: the engine stays within it. The
+// root solver's table counts only when the search may use it.
 TEST(MemoryEngine, ABudgetBelowTheEnginesOwnFootprintIsTold) {
-    EngineProcess engine;
-    const Lines reply = engine.exchange({"INFO MAX_MEMORY 31457280"});
-    ASSERT_EQ(reply.size(), 1u);
-    const std::string prefix = "MESSAGE MAX_MEMORY 31457280 bytes cannot hold the engine's own ";
-    const uint64_t own = numberAfter(reply[0], prefix);
-    ASSERT_GT(own, 31457280u) << reply[0];
-    EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
-    // The footprint it gives is honest: the engine stays within it.
-    playOneMove(engine);
-    if (RESIDENT_SIZE_IS_THE_ENGINES) {
-        EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool solverTable;
+    } cases[] = {
+        {"root proofs off", {}, false},
+        {"the win on", {"PARAM", "rootWinPermille=100"}, true},
+        {"the refutation on", {"PARAM", "rootRefutePermille=100"}, true},
+    };
+    std::optional<uint64_t> withoutTable;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineProcess engine({.args = c.args});
+        const Lines reply = engine.exchange({"INFO MAX_MEMORY 31457280"});
+        ASSERT_EQ(reply.size(), 1u);
+        const std::string prefix = "MESSAGE MAX_MEMORY 31457280 bytes cannot hold the engine's own ";
+        const uint64_t own = numberAfter(reply[0], prefix);
+        ASSERT_GT(own, 31457280u) << reply[0];
+        EXPECT_TRUE(reply[0].ends_with(" bytes: the hash table is at its smallest")) << reply[0];
+        if (!c.solverTable) withoutTable = own;
+        ASSERT_TRUE(withoutTable);
+        EXPECT_EQ(own, *withoutTable + (c.solverTable ? vostrel::ThreatSolver::memoryBytes(vostrel::ROOT_SOLVER_TABLE_BITS) : 0));
+        playOneMove(engine);
+        if (RESIDENT_SIZE_IS_THE_ENGINES) {
+            EXPECT_LE(statusBytes(engine, "VmHWM"), own);
+        }
+        EXPECT_EQ(engine.finish(), 0);
     }
-    EXPECT_EQ(engine.finish(), 0);
 }
 
 // Without MAX_MEMORY, absurd requests are cut to what the machine gives the

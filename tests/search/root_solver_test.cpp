@@ -55,7 +55,7 @@ protected:
     static const RootCandidate& searchFresh(const Position& pos, int depth) {
         transpositionTable.clear();
         threadPool.awaitSearchEnd();
-        main().solver->clear();
+        clearRootProofs(main());
         searchToDepth(pos, depth);
         return main().rootCandidates.at(0);
     }
@@ -98,6 +98,33 @@ TEST_F(RootSolverTest, RefutedMovesLeaveTheSearchAndTheNextOneKeepsARealScore) {
         EXPECT_GT(best.score, -SCORE_INFINITE);
         ASSERT_FALSE(best.pv.empty());
         EXPECT_TRUE(pos->mayPlay(squareOfMove(best.pv[0]), pos->sideToMove()));
+    }
+}
+
+// The solver's table is megabytes: a main thread holds it only once a search
+// runs with either purpose switched on.
+TEST_F(RootSolverTest, TheSolverIsMadeOnlyForASearchThatUsesIt) {
+    std::unique_ptr<Position> pos = positionOf(WHITE_WINS);
+    struct Case {
+        const char* name;
+        int winPermille, refutePermille;
+        bool solver;
+    } cases[] = {{"both off", 0, 0, false}, {"the win on", 100, 0, true}, {"the refutation on", 0, 100, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A fresh main thread, as at start-up.
+        threadPool.resizePool(0);
+        threadPool.resizePool(1);
+        threadPool.awaitSearchEnd();
+        EXPECT_FALSE(main().solver) << "made before any search";
+        searchParams.rootWinPermille = c.winPermille;
+        searchParams.rootRefutePermille = c.refutePermille;
+        transpositionTable.clear();
+        searchToDepth(*pos, 2);
+        EXPECT_EQ(bool(main().solver), c.solver);
+        // The search answers either way; the solver proves the win when on.
+        ASSERT_FALSE(main().rootCandidates.empty());
+        EXPECT_EQ(main().rootCandidates[0].score >= SCORE_WIN_THRESHOLD, c.winPermille != 0);
     }
 }
 
