@@ -5,11 +5,28 @@
 
 namespace vostrel {
 
+namespace {
+
 // Fitted by tools/tune to 8000 datagen games (seeds 11-14); codes 2..8. CODE_FIVE
 // (last) is kept from before: quiet positions have no five point to fit it on.
-const int MOVER_WEIGHT[WEIGHTED_CODES] = {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419};
-// Fitted likewise; the opponent's threats count for far more than the old 1/4.2.
-const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {1507, 525, 1897, 3809, 1129, 7457, 5106, 576};
+// The opponent's threats count for far more than the old 1/4.2.
+constexpr CodeWeights RENJU_CODE_WEIGHTS = {
+    {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419},
+    {1507, 525, 1897, 3809, 1129, 7457, 5106, 576},
+};
+constexpr CodeWeights FREESTYLE_CODE_WEIGHTS = RENJU_CODE_WEIGHTS;
+constexpr CodeWeights STANDARD_CODE_WEIGHTS = RENJU_CODE_WEIGHTS;
+
+}  // namespace
+
+const CodeWeights& codeWeights(RuleKind kind) {
+    switch (kind) {
+        case RuleKind::FREESTYLE: return FREESTYLE_CODE_WEIGHTS;
+        case RuleKind::STANDARD: return STANDARD_CODE_WEIGHTS;
+        case RuleKind::RENJU: break;
+    }
+    return RENJU_CODE_WEIGHTS;
+}
 
 const int FORBIDDEN_UNDER_FOUR = 0;      // fitted (tools/tune); was 485
 const int FORBIDDEN_UNDER_THREE = 3419;  // fitted (tools/tune); was 243
@@ -97,9 +114,9 @@ int forbiddenPointTerm(const Position& pos) {
 
 int evaluate(const Position& pos, int32_t offset) {
     bool ownToMove = pos.sideToMove() == OWN;
-    int patterns = ownToMove
-                       ? weightedCounts(pos, OWN, MOVER_WEIGHT) - weightedCounts(pos, OPPONENT, OPPONENT_WEIGHT)
-                       : weightedCounts(pos, OWN, OPPONENT_WEIGHT) - weightedCounts(pos, OPPONENT, MOVER_WEIGHT);
+    const CodeWeights& w = codeWeights(pos.rule().kind);
+    int patterns = ownToMove ? weightedCounts(pos, OWN, w.mover) - weightedCounts(pos, OPPONENT, w.opponent)
+                             : weightedCounts(pos, OWN, w.opponent) - weightedCounts(pos, OPPONENT, w.mover);
     int64_t sum = int64_t(patterns) + pos.current->evalSum + forbiddenPointTerm(pos) - offset;
     int r = int(std::clamp<int64_t>(sum / 8, -EVAL_LIMIT, EVAL_LIMIT));
     return ownToMove ? r : -r;

@@ -303,8 +303,8 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
 TEST_F(PatternTables, ScoresMeasurePotential) {
     // Expected scores from the stretches each window has, in the weights of
     // the colour that is scored: F unrestricted, R restricted.
-    const StretchWeights& F = STRETCH_WEIGHTS[0];
-    const StretchWeights& R = STRETCH_WEIGHTS[1];
+    const StretchWeights& F = stretchWeights(RuleKind::RENJU, false);
+    const StretchWeights& R = stretchWeights(RuleKind::RENJU, true);
     struct Case {
         const char* window;
         uint32_t restrictedColor;
