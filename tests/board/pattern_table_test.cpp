@@ -332,6 +332,31 @@ TEST_F(PatternTables, ScoresMeasurePotential) {
     }
 }
 
+TEST_F(PatternTables, ScoresUseTheirRulesWeights) {
+    // Each rule scores with its own fitted weights; standard's exact five makes
+    // a stretch flanked by the colour's own stone dead to it, freestyle's does not.
+    struct Case {
+        Rule rule;
+        const char* window;
+        int build[STRETCH_FILLS], block[STRETCH_FILLS];  // stretches per fill
+    };
+    const Case cases[] = {
+        {FREESTYLE_RULE, "-----------", {5, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
+        {FREESTYLE_RULE, "----x------", {1, 4, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        {STANDARD_RULE, "-----------", {5, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
+        {STANDARD_RULE, "----x------", {0, 4, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        {STANDARD_RULE, "----o------", {1, 0, 0, 0, 0}, {0, 4, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const StretchWeights& w = stretchWeights(c.rule.kind, false);
+        int score = 0;
+        for (int k = 0; k < STRETCH_FILLS; ++k) score += c.build[k] * w.build[k] + c.block[k] * w.block[k];
+        EXPECT_EQ(patternScore(patternTableFor(c.rule, OWN)[patternIndex(windowFromText(c.window))], OWN),
+                  uint32_t(std::min(score, 255)))
+            << ruleName(c.rule) << " " << c.window;
+    }
+}
+
 TEST_F(PatternTables, ComboTableFollowsTheDecisionList) {
     struct Case {
         uint32_t d0, d1, d2, d3;
