@@ -16,9 +16,10 @@ namespace {
 // positions); stretches with 2-3 own stones add little beside the square codes.
 constexpr StretchWeights RENJU_UNRESTRICTED = {{19, 13, 0, 0, 45}, {0, 11, 33, 22, 0}};
 constexpr StretchWeights RENJU_RESTRICTED = {{15, 12, 0, 54, 0}, {4, 0, 17, 26, 51}};
-// Freestyle and standard restrict no colour.
-constexpr StretchWeights FREESTYLE_WEIGHTS = RENJU_UNRESTRICTED;
-constexpr StretchWeights STANDARD_WEIGHTS = RENJU_UNRESTRICTED;
+// Freestyle and standard restrict no colour. Fitted by tools/tune --keep-proven
+// to 16000 datagen games each (seeds 21-28, about 400k positions).
+constexpr StretchWeights FREESTYLE_WEIGHTS = {{26, 33, 0, 0, 0}, {14, 16, 45, 51, 21}};
+constexpr StretchWeights STANDARD_WEIGHTS = {{25, 52, 0, 0, 4}, {14, 12, 67, 81, 41}};
 
 }  // namespace
 

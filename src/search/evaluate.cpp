@@ -14,8 +14,16 @@ constexpr CodeWeights RENJU_CODE_WEIGHTS = {
     {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419},
     {1507, 525, 1897, 3809, 1129, 7457, 5106, 576},
 };
-constexpr CodeWeights FREESTYLE_CODE_WEIGHTS = RENJU_CODE_WEIGHTS;
-constexpr CodeWeights STANDARD_CODE_WEIGHTS = RENJU_CODE_WEIGHTS;
+// Fitted with the stretch weights of the same rule (see pattern_score.cpp);
+// CODE_FIVE again kept from Renju's.
+constexpr CodeWeights FREESTYLE_CODE_WEIGHTS = {
+    {1224, 1111, 2165, 4747, 144, 31338, 64297, 2419},
+    {1093, 138, 1452, 3861, 1938, 9191, 4145, 576},
+};
+constexpr CodeWeights STANDARD_CODE_WEIGHTS = {
+    {1006, 998, 2157, 4558, 138, 28357, 64406, 2419},
+    {948, 52, 1467, 3537, 1566, 8555, 4042, 576},
+};
 
 }  // namespace
 
@@ -131,7 +139,8 @@ void setEvaluationKind(EvaluationKind kind) { chosenKind = kind; }
 EvaluationKind evaluationKind() { return chosenKind; }
 
 int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network) {
-    if (chosenKind == EvaluationKind::Classical) return evaluate(pos, offset);
+    // The network knows Renju games only; other rules keep their fitted classical weights.
+    if (chosenKind == EvaluationKind::Classical || pos.rule().kind != RuleKind::RENJU) return evaluate(pos, offset);
     const bool ownToMove = pos.sideToMove() == OWN;
     // The offset is OWN's, on the classical sum's scale (eight times the score's).
     const int64_t own = int64_t(ownToMove ? network.value(pos) : -network.value(pos)) - offset / 8;

@@ -39,6 +39,7 @@ EvaluationKind evaluationKind();
 
 // The search's static evaluation: the chosen kind's score for the side to move,
 // `offset` taken off as in evaluate(). `network` is the calling thread's state.
+// The network serves Renju only; other rules get the classical evaluation.
 int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network);
 
 // The restricted side's forbidden squares as a burden on it, from OWN's point
