@@ -8,14 +8,29 @@
 
 namespace vostrel {
 
+namespace {
+
 // A live stretch is room to build a five in (build), or room the other colour
-// loses when a stone lands on the centre (block). Both rows per colour kind
+// loses when a stone lands on the centre (block). Renju's rows per colour kind
 // were fitted by tools/tune to 8000 datagen games (seeds 11-14, 218k quiet
 // positions); stretches with 2-3 own stones add little beside the square codes.
-const StretchWeights STRETCH_WEIGHTS[2] = {
-    {{19, 13, 0, 0, 45}, {0, 11, 33, 22, 0}},  // unrestricted colour: build, block (fitted)
-    {{15, 12, 0, 54, 0}, {4, 0, 17, 26, 51}},  // restricted colour: build, block (fitted)
-};
+constexpr StretchWeights RENJU_UNRESTRICTED = {{19, 13, 0, 0, 45}, {0, 11, 33, 22, 0}};
+constexpr StretchWeights RENJU_RESTRICTED = {{15, 12, 0, 54, 0}, {4, 0, 17, 26, 51}};
+// Freestyle and standard restrict no colour. Fitted by tools/tune --keep-proven
+// to 16000 datagen games each (seeds 21-28, about 400k positions).
+constexpr StretchWeights FREESTYLE_WEIGHTS = {{26, 33, 0, 0, 0}, {14, 16, 45, 51, 21}};
+constexpr StretchWeights STANDARD_WEIGHTS = {{25, 52, 0, 0, 4}, {14, 12, 67, 81, 41}};
+
+}  // namespace
+
+const StretchWeights& stretchWeights(RuleKind kind, bool restricted) {
+    switch (kind) {
+        case RuleKind::FREESTYLE: return FREESTYLE_WEIGHTS;
+        case RuleKind::STANDARD: return STANDARD_WEIGHTS;
+        case RuleKind::RENJU: break;
+    }
+    return restricted ? RENJU_RESTRICTED : RENJU_UNRESTRICTED;
+}
 
 // A stretch is live for a colour when it holds no wall and no stone of the
 // other colour and, for a colour that wins with exactly five only, is not
@@ -45,10 +60,10 @@ bool forbiddenLine(ColourRule rule, uint32_t lineCode) {
     return rule.restricted && (lineCode == LINE_OVERLINE || lineCode == LINE_DOUBLE_FOUR);
 }
 
-uint8_t cellScore(uint32_t window, ColourRule own, ColourRule other, uint32_t lineCode) {
+uint8_t cellScore(uint32_t window, RuleKind kind, ColourRule own, ColourRule other, uint32_t lineCode) {
     if (forbiddenLine(own, lineCode)) return 0;
     const StretchCounts counts = stretchCounts(window, own, other);
-    const StretchWeights& weights = STRETCH_WEIGHTS[own.restricted];
+    const StretchWeights& weights = stretchWeights(kind, own.restricted);
     int total = 0;
     for (int k = 0; k < STRETCH_FILLS; ++k)
         total += counts.build[k] * weights.build[k] + counts.block[k] * weights.block[k];

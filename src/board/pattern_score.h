@@ -26,8 +26,9 @@ struct StretchWeights {
     int block[STRETCH_FILLS];
 };
 
-// The weights the tables are built with: [0] unrestricted colour, [1] restricted.
-extern const StretchWeights STRETCH_WEIGHTS[2];
+// The weights a rule's tables are built with for a colour it restricts or not
+// (outside Renju no colour is restricted).
+const StretchWeights& stretchWeights(RuleKind kind, bool restricted);
 
 // Stretch counts of the colour whose stones are cell code 1 in `window`, read
 // by `own`, against the other colour read by `other`; the centre regarded as empty.
@@ -37,8 +38,9 @@ StretchCounts stretchCounts(uint32_t window, ColourRule own, ColourRule other);
 // (overline, double four): such a line scores nothing for it.
 bool forbiddenLine(ColourRule rule, uint32_t lineCode);
 
-// Score of the colour whose stones are cell code 1 in `window`, the centre
-// regarded as empty. `lineCode` is that colour's LineCode for the empty centre.
-uint8_t cellScore(uint32_t window, ColourRule own, ColourRule other, uint32_t lineCode);
+// Score of the colour whose stones are cell code 1 in `window` under a rule of
+// `kind`, the centre regarded as empty. `lineCode` is that colour's LineCode
+// for the empty centre.
+uint8_t cellScore(uint32_t window, RuleKind kind, ColourRule own, ColourRule other, uint32_t lineCode);
 
 }  // namespace vostrel

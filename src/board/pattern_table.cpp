@@ -174,6 +174,7 @@ UpdateMask updateMaskOfOwnStone(uint32_t window) {
 // How the colours of one copy read their lines, compiled: OWN as cell code 1
 // of a window, OPPONENT as cell code 1 of the colour-swapped window.
 struct CopyRows {
+    RuleKind kind;
     ColourRule ownRule;
     ColourRule opponentRule;
     RowSet own;
@@ -185,8 +186,8 @@ void generateAround(EntryNumbering& numbering, const CopyRows& rows, uint32_t em
     const uint32_t swapped = swapWindowColours(emptyWindow);
     const LineRating own = rateEmptyCentre(rows.own, emptyWindow);
     const LineRating opponent = rateEmptyCentre(rows.opponent, swapped);
-    const uint32_t ownScore = cellScore(emptyWindow, rows.ownRule, rows.opponentRule, own.lineCode);
-    const uint32_t opponentScore = cellScore(swapped, rows.opponentRule, rows.ownRule, opponent.lineCode);
+    const uint32_t ownScore = cellScore(emptyWindow, rows.kind, rows.ownRule, rows.opponentRule, own.lineCode);
+    const uint32_t opponentScore = cellScore(swapped, rows.kind, rows.opponentRule, rows.ownRule, opponent.lineCode);
     numbering.store(emptyWindow, packEntry(own.lineCode, opponent.lineCode, ownScore, opponentScore,
                                            own.keyInfo, opponent.keyInfo));
 
@@ -216,8 +217,8 @@ void generateUpdateMasks() {
 }
 
 // Fills `copy`, in which OWN is read by `ownRule` and OPPONENT by `opponentRule`.
-void generateCopy(int copy, int mirrorCopy, ColourRule ownRule, ColourRule opponentRule) {
-    const CopyRows rows{ownRule, opponentRule, compileRows(ownRule), compileRows(opponentRule)};
+void generateCopy(int copy, int mirrorCopy, RuleKind kind, ColourRule ownRule, ColourRule opponentRule) {
+    const CopyRows rows{kind, ownRule, opponentRule, compileRows(ownRule), compileRows(opponentRule)};
     EntryNumbering numbering(copy, mirrorCopy);
     forEachEmptyCentreWindow([&](uint32_t window) { generateAround(numbering, rows, window); });
 }
@@ -243,7 +244,7 @@ void generatePatternTables(Rule rule) {
     // A Renju copy is generated with OWN as Black; its mirror is the other one.
     const int copy = copyIndex(rule, OWN);
     const int mirror = rule.kind == RuleKind::RENJU ? int(RENJU_OPPONENT_BLACK) : EntryNumbering::NO_MIRROR;
-    generateCopy(copy, mirror, rule.black, rule.white);
+    generateCopy(copy, mirror, rule.kind, rule.black, rule.white);
 }
 
 void initPatternTables(Rule rule) {
@@ -275,7 +276,7 @@ PatternEntry computePatternEntry(uint32_t window, Rule rule, uint32_t blackColou
         // Scores read the centre as empty, so a stone placed there keeps them.
         const LineRating empty = centre == 0 ? ratings[i] : rateLine(emptyWindow, stone, own);
         const uint32_t asCodeOne = stone == 1 ? emptyWindow : swapWindowColours(emptyWindow);
-        scores[i] = cellScore(asCodeOne, own, other, empty.lineCode);
+        scores[i] = cellScore(asCodeOne, rule.kind, own, other, empty.lineCode);
     }
     return packEntry(ratings[0].lineCode, ratings[1].lineCode, scores[0], scores[1],
                      ratings[0].keyInfo, ratings[1].keyInfo);

@@ -5,11 +5,36 @@
 
 namespace vostrel {
 
+namespace {
+
 // Fitted by tools/tune to 8000 datagen games (seeds 11-14); codes 2..8. CODE_FIVE
 // (last) is kept from before: quiet positions have no five point to fit it on.
-const int MOVER_WEIGHT[WEIGHTED_CODES] = {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419};
-// Fitted likewise; the opponent's threats count for far more than the old 1/4.2.
-const int OPPONENT_WEIGHT[WEIGHTED_CODES] = {1507, 525, 1897, 3809, 1129, 7457, 5106, 576};
+// The opponent's threats count for far more than the old 1/4.2.
+constexpr CodeWeights RENJU_CODE_WEIGHTS = {
+    {1665, 1461, 2668, 5500, 0, 22815, 26042, 2419},
+    {1507, 525, 1897, 3809, 1129, 7457, 5106, 576},
+};
+// Fitted with the stretch weights of the same rule (see pattern_score.cpp);
+// CODE_FIVE again kept from Renju's.
+constexpr CodeWeights FREESTYLE_CODE_WEIGHTS = {
+    {1224, 1111, 2165, 4747, 144, 31338, 64297, 2419},
+    {1093, 138, 1452, 3861, 1938, 9191, 4145, 576},
+};
+constexpr CodeWeights STANDARD_CODE_WEIGHTS = {
+    {1006, 998, 2157, 4558, 138, 28357, 64406, 2419},
+    {948, 52, 1467, 3537, 1566, 8555, 4042, 576},
+};
+
+}  // namespace
+
+const CodeWeights& codeWeights(RuleKind kind) {
+    switch (kind) {
+        case RuleKind::FREESTYLE: return FREESTYLE_CODE_WEIGHTS;
+        case RuleKind::STANDARD: return STANDARD_CODE_WEIGHTS;
+        case RuleKind::RENJU: break;
+    }
+    return RENJU_CODE_WEIGHTS;
+}
 
 const int FORBIDDEN_UNDER_FOUR = 0;      // fitted (tools/tune); was 485
 const int FORBIDDEN_UNDER_THREE = 3419;  // fitted (tools/tune); was 243
@@ -97,9 +122,9 @@ int forbiddenPointTerm(const Position& pos) {
 
 int evaluate(const Position& pos, int32_t offset) {
     bool ownToMove = pos.sideToMove() == OWN;
-    int patterns = ownToMove
-                       ? weightedCounts(pos, OWN, MOVER_WEIGHT) - weightedCounts(pos, OPPONENT, OPPONENT_WEIGHT)
-                       : weightedCounts(pos, OWN, OPPONENT_WEIGHT) - weightedCounts(pos, OPPONENT, MOVER_WEIGHT);
+    const CodeWeights& w = codeWeights(pos.rule().kind);
+    int patterns = ownToMove ? weightedCounts(pos, OWN, w.mover) - weightedCounts(pos, OPPONENT, w.opponent)
+                             : weightedCounts(pos, OWN, w.opponent) - weightedCounts(pos, OPPONENT, w.mover);
     int64_t sum = int64_t(patterns) + pos.current->evalSum + forbiddenPointTerm(pos) - offset;
     int r = int(std::clamp<int64_t>(sum / 8, -EVAL_LIMIT, EVAL_LIMIT));
     return ownToMove ? r : -r;
@@ -114,7 +139,8 @@ void setEvaluationKind(EvaluationKind kind) { chosenKind = kind; }
 EvaluationKind evaluationKind() { return chosenKind; }
 
 int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network) {
-    if (chosenKind == EvaluationKind::Classical) return evaluate(pos, offset);
+    // The network knows Renju games only; other rules keep their fitted classical weights.
+    if (chosenKind == EvaluationKind::Classical || pos.rule().kind != RuleKind::RENJU) return evaluate(pos, offset);
     const bool ownToMove = pos.sideToMove() == OWN;
     // The offset is OWN's, on the classical sum's scale (eight times the score's).
     const int64_t own = int64_t(ownToMove ? network.value(pos) : -network.value(pos)) - offset / 8;

@@ -15,8 +15,11 @@ constexpr int EVAL_LIMIT = 20000;
 constexpr int FIRST_WEIGHTED_CODE = CODE_THREE_PLUS;
 constexpr int WEIGHTED_CODES = 8;
 // Weights of a side's squares by code, when it moves next and when the other side does.
-extern const int MOVER_WEIGHT[WEIGHTED_CODES];
-extern const int OPPONENT_WEIGHT[WEIGHTED_CODES];
+struct CodeWeights {
+    int mover[WEIGHTED_CODES];
+    int opponent[WEIGHTED_CODES];
+};
+const CodeWeights& codeWeights(RuleKind kind);
 
 // Contribution of one line through a forbidden square of the restricted side:
 // the unrestricted side has more than a three there, a three, or less.
@@ -36,6 +39,7 @@ EvaluationKind evaluationKind();
 
 // The search's static evaluation: the chosen kind's score for the side to move,
 // `offset` taken off as in evaluate(). `network` is the calling thread's state.
+// The network serves Renju only; other rules get the classical evaluation.
 int evaluate(const Position& pos, int32_t offset, NetworkAccumulator& network);
 
 // The restricted side's forbidden squares as a burden on it, from OWN's point

@@ -303,8 +303,8 @@ TEST_F(PatternTables, CellsOutsideTheUpdateMaskKeepTheirPatterns) {
 TEST_F(PatternTables, ScoresMeasurePotential) {
     // Expected scores from the stretches each window has, in the weights of
     // the colour that is scored: F unrestricted, R restricted.
-    const StretchWeights& F = STRETCH_WEIGHTS[0];
-    const StretchWeights& R = STRETCH_WEIGHTS[1];
+    const StretchWeights& F = stretchWeights(RuleKind::RENJU, false);
+    const StretchWeights& R = stretchWeights(RuleKind::RENJU, true);
     struct Case {
         const char* window;
         uint32_t restrictedColor;
@@ -329,6 +329,31 @@ TEST_F(PatternTables, ScoresMeasurePotential) {
         EXPECT_EQ(patternScore(patternTableFor(RENJU_RULE, c.restrictedColor)[patternIndex(windowFromText(c.window))], c.colour),
                   uint32_t(std::min(c.score, 255)))
             << c.window;
+    }
+}
+
+TEST_F(PatternTables, ScoresUseTheirRulesWeights) {
+    // Each rule scores with its own fitted weights; standard's exact five makes
+    // a stretch flanked by the colour's own stone dead to it, freestyle's does not.
+    struct Case {
+        Rule rule;
+        const char* window;
+        int build[STRETCH_FILLS], block[STRETCH_FILLS];  // stretches per fill
+    };
+    const Case cases[] = {
+        {FREESTYLE_RULE, "-----------", {5, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
+        {FREESTYLE_RULE, "----x------", {1, 4, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        {STANDARD_RULE, "-----------", {5, 0, 0, 0, 0}, {5, 0, 0, 0, 0}},
+        {STANDARD_RULE, "----x------", {0, 4, 0, 0, 0}, {1, 0, 0, 0, 0}},
+        {STANDARD_RULE, "----o------", {1, 0, 0, 0, 0}, {0, 4, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const StretchWeights& w = stretchWeights(c.rule.kind, false);
+        int score = 0;
+        for (int k = 0; k < STRETCH_FILLS; ++k) score += c.build[k] * w.build[k] + c.block[k] * w.block[k];
+        EXPECT_EQ(patternScore(patternTableFor(c.rule, OWN)[patternIndex(windowFromText(c.window))], OWN),
+                  uint32_t(std::min(score, 255)))
+            << ruleName(c.rule) << " " << c.window;
     }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "eval/network_weights.h"
 #include "support/search_test_util.h"
 
 namespace vostrel {
@@ -206,6 +209,37 @@ TEST(MustDefend, FollowsTheThreatsOfBothSides) {
             // The side argument asks for a side other than the one to move.
             EXPECT_EQ(mustDefend(*xToMove, otherColour(x)), c.oMustDefend);
         }
+}
+
+// The network was trained on Renju games: under the other rules the search's
+// evaluation is the classical one with that rule's weights, whatever was chosen.
+TEST(Evaluate, TheNetworkServesRenjuOnly) {
+    std::string error;
+    ASSERT_TRUE(loadEmbeddedNetwork(error)) << error;
+    setEvaluationKind(EvaluationKind::Network);
+    auto network = std::make_unique<NetworkAccumulator>();
+    std::mt19937 rng(5);
+    for (const Rule rule : ALL_RULES) {
+        int networkValues = 0, positions = 0;
+        for (int game = 0; game < 4; ++game) {
+            auto pos = emptyBoard();
+            pos->setRule(rule);
+            // Random stones near the centre, as long as no five stands.
+            for (int ply = 0; ply < 24; ++ply) {
+                const Square s = squareOf(4 + uint32_t(rng() % 7), 4 + uint32_t(rng() % 7));
+                const uint32_t mover = pos->sideToMove();
+                if (!pos->isEmpty(s) || !pos->mayPlay(s, mover) || pos->squareCode(s, mover) == CODE_FIVE) continue;
+                pos->doMove(s | mover);
+                ++positions;
+                if (evaluate(*pos, 0, *network) != evaluate(*pos, 0)) ++networkValues;
+            }
+        }
+        if (rule.kind == RuleKind::RENJU)
+            EXPECT_GT(networkValues, positions / 2);
+        else
+            EXPECT_EQ(networkValues, 0) << ruleName(rule);
+    }
+    setEvaluationKind(EvaluationKind::Classical);
 }
 
 }  // namespace

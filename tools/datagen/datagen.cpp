@@ -5,7 +5,8 @@
 // where each kept ply is a quiet position (no five point for either side)
 // given by the first `ply` moves, and score is the search's value for the side
 // to move there. Columns a.. are x, rows 1.. are y + 1. The same seed gives
-// the same file: searches are limited by nodes and run on one thread.
+// the same file: searches are limited by nodes and run on one thread. Games are
+// played under one rule (--rule, Renju by default); the file does not name it.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +45,7 @@ struct Options {
     std::string outPath = "positions.txt";
     std::string evaluation = "classical";  // or "network": the next generation plays with the last one's weights
     std::string networkPath;               // empty: the weights built into the binary
+    Rule rule = RENJU_RULE;
 };
 
 struct Searched {
@@ -74,11 +76,12 @@ Square transform(Square s, int symmetry) {
     return squareOf(uint32_t(x), uint32_t(y));
 }
 
-// The game so far with the side to move as OWN (the engine's own colour in a
-// real game), Black restricted.
-void setUp(Position& pos, const std::vector<Square>& moves) {
+// The game so far under `rule` with the side to move as OWN (the engine's own
+// colour in a real game).
+void setUp(Position& pos, Rule rule, const std::vector<Square>& moves) {
     const uint32_t toMove = moves.size() % 2 == 0 ? OWN : OPPONENT;  // Black's colour code in this set-up
     pos.create(SIDE, SIDE);
+    pos.setRule(rule);
     pos.setBlackSide(toMove);
     uint32_t colour = toMove;
     for (Square s : moves) {
@@ -100,7 +103,7 @@ Searched search(Position& pos, uint64_t nodes) {
 
 // A few stones near the centre, alternating from Black, with no stretch of five
 // holding three stones of one colour, and a quick search that finds it level.
-std::vector<Square> randomOpening(std::mt19937_64& rng, Position& pos) {
+std::vector<Square> randomOpening(std::mt19937_64& rng, Position& pos, Rule rule) {
     for (;;) {
         const int stones = 3 + int(rng() % 3);
         std::vector<Square> moves;
@@ -127,17 +130,17 @@ std::vector<Square> randomOpening(std::mt19937_64& rng, Position& pos) {
                     if (inside && ((count[1] >= 3 && !count[2]) || (count[2] >= 3 && !count[1]))) threat = true;
                 }
         if (threat) continue;
-        setUp(pos, moves);
+        setUp(pos, rule, moves);
         if (std::abs(search(pos, 2000).score) <= BALANCED_LIMIT) return moves;
     }
 }
 
 // Plays one game on from `moves`; returns 'B', 'W' or 'D' and the kept plies.
-char playGame(std::mt19937_64& rng, Position& pos, std::vector<Square>& moves, uint64_t nodes,
+char playGame(std::mt19937_64& rng, Position& pos, Rule rule, std::vector<Square>& moves, uint64_t nodes,
               std::string& kept) {
     transpositionTable.clear();
     while (moves.size() < SIDE * SIDE) {
-        setUp(pos, moves);
+        setUp(pos, rule, moves);
         const bool blackToMove = moves.size() % 2 == 0;
         const bool quiet = pos.count(OWN, CODE_FIVE) == 0 && pos.count(OPPONENT, CODE_FIVE) == 0;
         const Searched s = search(pos, nodes + rng() % nodes);
@@ -167,9 +170,10 @@ int main(int argc, char** argv) {
         else if (name == "--out") o.outPath = value;
         else if (name == "--eval" && (value == "classical" || value == "network")) o.evaluation = value;
         else if (name == "--evalfile") o.networkPath = value;
+        else if (name == "--rule" && ruleNamed(value)) o.rule = *ruleNamed(value);
         else {
             std::cerr << "usage: datagen [--seed S] [--games N] [--nodes N] [--openings FILE] [--out FILE]"
-                         " [--eval classical|network] [--evalfile WEIGHTS]\n";
+                         " [--eval classical|network] [--evalfile WEIGHTS] [--rule renju|freestyle|standard]\n";
             return EXIT_FAILURE;
         }
     }
@@ -188,7 +192,7 @@ int main(int argc, char** argv) {
         setEvaluationKind(EvaluationKind::Network);
     }
     buildReductionTables(DEFAULT_CAUTION_FACTOR);
-    initPatternTables();
+    initPatternTables(o.rule);
     initComboTable();
     threadPool.resizePool(1);
     transpositionTable.resize(TranspositionTable::STARTUP_BYTES);
@@ -204,10 +208,10 @@ int main(int argc, char** argv) {
             const int symmetry = int(rng() % 8);
             for (Square s : openings[size_t(g / 2) % openings.size()]) moves.push_back(transform(s, symmetry));
         } else {
-            moves = randomOpening(rng, *pos);
+            moves = randomOpening(rng, *pos, o.rule);
         }
         std::string kept;
-        const char result = playGame(rng, *pos, moves, o.nodes, kept);
+        const char result = playGame(rng, *pos, o.rule, moves, o.nodes, kept);
         std::string line(1, result);
         line += ' ';
         for (Square s : moves) line += squareText(s);

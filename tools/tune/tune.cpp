@@ -4,7 +4,10 @@
 // the per-code weights of the mover and the opponent, and the forbidden-point
 // terms. Each position of a datagen file is replayed once and reduced to its
 // feature counts; the fit then runs on those.
-//   tune [--keep-proven] [--k K] [--lambda L] [--l2 R] [--iterations N] [--test-every N] FILE...
+//   tune [--rule renju|freestyle|standard] [--keep-proven] [--k K] [--lambda L] [--l2 R]
+//        [--iterations N] [--test-every N] FILE...
+// The files must have been played under the rule given (datagen --rule); the
+// fit starts from that rule's weights.
 // lambda weighs the game result against the search score as the target
 // (1 = result only); l2 pulls each weight towards its built-in value. Every
 // 10th game (by default) is held out as a test set.
@@ -50,18 +53,22 @@ struct Sample {
     bool test;
 };
 
-std::vector<double> currentWeights() {
+int stretchBase(ColourRule rule) { return rule.restricted ? RESTRICTED_STRETCH : FREE_STRETCH; }
+
+std::vector<double> currentWeights(Rule rule) {
     std::vector<double> w(PARAMETERS);
-    for (int r = 0; r < 2; ++r) {
-        const int base = r ? RESTRICTED_STRETCH : FREE_STRETCH;
+    for (const bool restricted : {false, true}) {
+        const int base = restricted ? RESTRICTED_STRETCH : FREE_STRETCH;
+        const StretchWeights& weights = stretchWeights(rule.kind, restricted);
         for (int k = 0; k < STRETCH_FILLS; ++k) {
-            w[size_t(base + k)] = STRETCH_WEIGHTS[r].build[k];
-            w[size_t(base + STRETCH_FILLS + k)] = STRETCH_WEIGHTS[r].block[k];
+            w[size_t(base + k)] = weights.build[k];
+            w[size_t(base + STRETCH_FILLS + k)] = weights.block[k];
         }
     }
+    const CodeWeights& codes = codeWeights(rule.kind);
     for (int k = 0; k < WEIGHTED_CODES; ++k) {
-        w[size_t(MOVER_CODES + k)] = MOVER_WEIGHT[k];
-        w[size_t(OPPONENT_CODES + k)] = OPPONENT_WEIGHT[k];
+        w[size_t(MOVER_CODES + k)] = codes.mover[k];
+        w[size_t(OPPONENT_CODES + k)] = codes.opponent[k];
     }
     w[FORBIDDEN_TERMS] = FORBIDDEN_UNDER_FOUR;
     w[FORBIDDEN_TERMS + 1] = FORBIDDEN_UNDER_THREE;
@@ -70,8 +77,9 @@ std::vector<double> currentWeights() {
 }
 
 
-// Replays one game line, Black as OWN (restricted), and appends its kept positions.
-void readGame(const std::string& line, bool test, bool keepProven, Position& pos, std::vector<Sample>& samples) {
+// Replays one game line under `rule`, Black as OWN, and appends its kept positions.
+void readGame(const std::string& line, Rule rule, bool test, bool keepProven, Position& pos,
+              std::vector<Sample>& samples) {
     std::istringstream in(line);
     std::string result, movesText, keptText;
     in >> result >> movesText >> keptText;
@@ -84,6 +92,7 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
     const std::vector<Square> moves = parseMoves(movesText);
 
     pos.create(15, 15);
+    pos.setRule(rule);
     pos.setBlackSide(OWN);
     double stretch[2][2 * STRETCH_FILLS] = {};  // [black, white] accumulated stretch counts
     double bonus = 0;                          // Black's bonus minus White's
@@ -94,8 +103,8 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
             Sample s{};
             const float sign = blackToMove ? 1.0f : -1.0f;
             for (int j = 0; j < 2 * STRETCH_FILLS; ++j) {
-                s.x[RESTRICTED_STRETCH + j] = float(7 * sign * stretch[0][j]);
-                s.x[FREE_STRETCH + j] = float(-7 * sign * stretch[1][j]);
+                s.x[stretchBase(rule.black) + j] += float(7 * sign * stretch[0][j]);
+                s.x[stretchBase(rule.white) + j] += float(-7 * sign * stretch[1][j]);
             }
             const uint32_t mover = blackToMove ? OWN : OPPONENT;
             for (int c = 0; c < WEIGHTED_CODES; ++c) {
@@ -118,8 +127,8 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
         const uint32_t colour = blackToMove ? OWN : OPPONENT;
         for (int d = 0; d < DIRECTION_COUNT; ++d) {
             const uint32_t window = pos.windowOf(sq, d);
-            const ColourRule own = blackToMove ? RENJU_RULE.black : RENJU_RULE.white;
-            const ColourRule other = blackToMove ? RENJU_RULE.white : RENJU_RULE.black;
+            const ColourRule own = blackToMove ? rule.black : rule.white;
+            const ColourRule other = blackToMove ? rule.white : rule.black;
             if (forbiddenLine(own, lineCode(pos.slot(sq, d), colour))) continue;
             const uint32_t asCodeOne = colour == OWN ? window : swapWindowColours(window);
             const StretchCounts counts = stretchCounts(asCodeOne, own, other);
@@ -133,9 +142,9 @@ void readGame(const std::string& line, bool test, bool keepProven, Position& pos
     }
 }
 
-// Every distinct stretch-count vector a window can give, per colour kind
-// [0] unrestricted, [1] restricted: the fit keeps each of them within a byte.
-std::vector<StretchCounts> reachableCounts(bool restricted) {
+// Every distinct stretch-count vector a window can give to a colour read by
+// `own` against one read by `other`: the fit keeps each of them within a byte.
+std::vector<StretchCounts> reachableCounts(ColourRule own, ColourRule other) {
     std::set<std::vector<int>> seen;
     std::vector<StretchCounts> out;
     for (uint32_t cells = 0; cells < (1u << 20); ++cells) {
@@ -150,8 +159,7 @@ std::vector<StretchCounts> reachableCounts(bool restricted) {
             if (code[i + 1] != 3 && code[i] == 3) wallsAtEnds = false;
         if (!wallsAtEnds) continue;
         for (int i = 0; i < WINDOW_CELLS; ++i) window |= uint32_t(code[i]) << (2 * i);
-        const StretchCounts c = restricted ? stretchCounts(window, RENJU_RULE.black, RENJU_RULE.white)
-                                           : stretchCounts(window, RENJU_RULE.white, RENJU_RULE.black);
+        const StretchCounts c = stretchCounts(window, own, other);
         std::vector<int> key(c.build, c.build + STRETCH_FILLS);
         key.insert(key.end(), c.block, c.block + STRETCH_FILLS);
         if (seen.insert(key).second) out.push_back(c);
@@ -208,10 +216,18 @@ int main(int argc, char** argv) {
     double fixedK = 0;  // the logistic scale; 0: the best fit for the built-in weights
     bool keepProven = false;  // also positions whose search proved a win or a loss
     double l2 = 0;  // pull towards the built-in weights, per weight in units of its size
+    Rule rule = RENJU_RULE;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--lambda" && i + 1 < argc) lambda = std::stod(argv[++i]);
+        if (a == "--rule" && i + 1 < argc) {
+            const auto named = ruleNamed(argv[++i]);
+            if (!named) {
+                std::fprintf(stderr, "unknown rule %s: renju, freestyle or standard\n", argv[i]);
+                return 1;
+            }
+            rule = *named;
+        } else if (a == "--lambda" && i + 1 < argc) lambda = std::stod(argv[++i]);
         else if (a == "--iterations" && i + 1 < argc) iterations = std::stoi(argv[++i]);
         else if (a == "--keep-proven") keepProven = true;
         else if (a == "--k" && i + 1 < argc) fixedK = std::stod(argv[++i]);
@@ -219,7 +235,7 @@ int main(int argc, char** argv) {
         else if (a == "--test-every" && i + 1 < argc) testEvery = std::stoi(argv[++i]);
         else files.push_back(a);
     }
-    initPatternTables();
+    initPatternTables(rule);
     initComboTable();
     auto pos = std::make_unique<Position>();
     std::vector<Sample> samples;
@@ -227,13 +243,15 @@ int main(int argc, char** argv) {
     for (const std::string& path : files) {
         std::ifstream in(path);
         std::string line;
-        while (std::getline(in, line)) readGame(line, ++games % size_t(testEvery) == 0, keepProven, *pos, samples);
+        while (std::getline(in, line)) readGame(line, rule, ++games % size_t(testEvery) == 0, keepProven, *pos, samples);
     }
     size_t testCount = size_t(std::count_if(samples.begin(), samples.end(), [](const Sample& s) { return s.test; }));
     std::printf("games %zu positions %zu (test %zu)\n", games, samples.size(), testCount);
 
-    const std::vector<StretchCounts> reachable[2] = {reachableCounts(false), reachableCounts(true)};
-    std::vector<double> w = currentWeights();
+    // Renju restricts Black only; the other rules restrict no colour.
+    const std::vector<StretchCounts> reachable[2] = {reachableCounts(rule.white, rule.black),
+                                                     reachableCounts(rule.black, rule.white)};
+    std::vector<double> w = currentWeights(rule);
     const std::vector<double> start = w;
     // The linear model against the engine's own evaluation with the built-in weights.
     size_t off = 0;
@@ -305,12 +323,15 @@ int main(int argc, char** argv) {
         for (int j = from; j < from + count; ++j) std::printf(" %d", int(start[size_t(j)]));
         std::printf(")\n");
     };
-    print("restricted build", RESTRICTED_STRETCH, STRETCH_FILLS);
-    print("restricted block", RESTRICTED_STRETCH + STRETCH_FILLS, STRETCH_FILLS);
+    std::printf("rule %s\n", std::string(ruleName(rule)).c_str());
+    if (rule.restrictsBlack()) {
+        print("restricted build", RESTRICTED_STRETCH, STRETCH_FILLS);
+        print("restricted block", RESTRICTED_STRETCH + STRETCH_FILLS, STRETCH_FILLS);
+    }
     print("free build", FREE_STRETCH, STRETCH_FILLS);
     print("free block", FREE_STRETCH + STRETCH_FILLS, STRETCH_FILLS);
     print("mover codes", MOVER_CODES, WEIGHTED_CODES);
     print("opponent codes", OPPONENT_CODES, WEIGHTED_CODES);
-    print("forbidden four/three/plain", FORBIDDEN_TERMS, 3);
+    if (rule.restrictsBlack()) print("forbidden four/three/plain", FORBIDDEN_TERMS, 3);
     return 0;
 }
