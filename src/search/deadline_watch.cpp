@@ -26,6 +26,11 @@ DeadlineWatch::~DeadlineWatch() {
     if (thread.joinable()) thread.join();
 }
 
+void DeadlineWatch::start() {
+    std::lock_guard lock(mutex);
+    if (!thread.joinable()) thread = std::thread(&DeadlineWatch::run, this);
+}
+
 void DeadlineWatch::arm(int64_t deadlineMs, const std::atomic<bool>& ponderFlag, std::atomic<bool>& stopFlag) {
     {
         std::lock_guard lock(mutex);

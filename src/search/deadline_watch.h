@@ -18,6 +18,11 @@ public:
     DeadlineWatch& operator=(const DeadlineWatch&) = delete;
     ~DeadlineWatch();
 
+    // Starts the watching thread unless it runs. Done before the first timed
+    // search: making a thread maps its stack, which waits for any other
+    // mapping work of the process (a table being faulted in) and would come
+    // out of that search's time.
+    void start();
     // From now until disarm: once the monotonic clock reaches `deadline` (ms)
     // and `ponder` is down, raise `stop`. Replaces an earlier arming.
     void arm(int64_t deadline, const std::atomic<bool>& ponder, std::atomic<bool>& stop);

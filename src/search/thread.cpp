@@ -104,6 +104,7 @@ void ThreadPool::resizePool(int count) {
         requestStop();
         awaitSearchEnd();
     }
+    if (count != 0) deadlineWatch.start();
     if (size_t(count) == threads.size()) return;
     while (!threads.empty()) {
         threads.back()->shutdown();

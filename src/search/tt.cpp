@@ -40,9 +40,12 @@ void* mapZeroed(size_t bytes) {
     return reinterpret_cast<void*>(aligned);
 }
 
-// One step of the background fault-in: short enough that a resize or the
-// engine's exit, which wait for the step under way, are not held up.
-constexpr size_t FAULT_IN_STEP_BYTES = size_t(8) << 20;
+// One step of the background fault-in, one huge page: a step holds the
+// process's memory map, so any thread that maps memory meanwhile (a search
+// growing the heap, a thread starting) waits for it, and so do the page
+// faults queued behind that one. Steps of 8 MiB held the first answer of a
+// game up by over 100 ms when several engines started at once.
+constexpr size_t FAULT_IN_STEP_BYTES = size_t(2) << 20;
 
 // Makes the pages of [block, block + bytes) resident, a step at a time, until
 // done or told to stop. A kernel without the request (before Linux 5.14)

@@ -29,15 +29,22 @@ int64_t msUntilRaised(const std::atomic<bool>& flag, int64_t timeoutMs) {
 }  // namespace
 
 // No node is searched here at all: the watch alone must end the "search".
+// The watching thread is started beforehand (as the pool does) or by the arming.
 TEST(DeadlineWatch, RaisesTheStopAtTheDeadlineWithoutAnyNodes) {
-    DeadlineWatch watch;
-    std::atomic<bool> ponder{false}, stop{false};
-    const int64_t start = nowMs();
-    watch.arm(start + 50, ponder, stop);
-    const int64_t waited = msUntilRaised(stop, 50 + LATE_MS);
-    ASSERT_GE(waited, 0) << "no stop within the deadline and its margin";
-    EXPECT_GE(nowMs() - start, 50) << "stopped before the deadline";
-    watch.disarm();
+    for (const bool startedBefore : {true, false}) {
+        DeadlineWatch watch;
+        if (startedBefore) {
+            watch.start();
+            watch.start();  // a second start keeps the one thread
+        }
+        std::atomic<bool> ponder{false}, stop{false};
+        const int64_t start = nowMs();
+        watch.arm(start + 50, ponder, stop);
+        const int64_t waited = msUntilRaised(stop, 50 + LATE_MS);
+        ASSERT_GE(waited, 0) << "no stop within the deadline and its margin, started before: " << startedBefore;
+        EXPECT_GE(nowMs() - start, 50) << "stopped before the deadline";
+        watch.disarm();
+    }
 }
 
 TEST(DeadlineWatch, WaitsWhileTheSearchPondersAndStopsAfterTheHit) {
