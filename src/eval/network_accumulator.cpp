@@ -51,7 +51,7 @@ void NetworkAccumulator::replaceRow(Square s, int direction, uint16_t fresh) {
     }
 }
 
-void NetworkAccumulator::refreshAround(const Position& pos, Square stone) {
+void NetworkAccumulator::setCell(Square stone, uint32_t cell, bool record) {
     // Every changed row is found first and its weights fetched ahead, so that
     // the reads from the weight table overlap instead of waiting one by one.
     struct Change {
@@ -59,20 +59,81 @@ void NetworkAccumulator::refreshAround(const Position& pos, Square stone) {
         int direction;
         uint16_t fresh;
     };
-    Change changes[DIRECTION_COUNT * NETWORK_CELLS];
+    Change changes[ROWS_PER_STONE];
     int count = 0;
     const NetworkWeights& w = networkWeights();
     for (int d = 0; d < DIRECTION_COUNT; ++d)
         for (int k = -REACH; k <= REACH; ++k) {
-            const Square t = stepFrom(stone, k, uint32_t(d));
-            if (!pos.onBoard(t)) continue;
-            const uint16_t fresh = networkRowOf(networkPatternAt(pos, t, d));
+            // `stone` is cell k + REACH of the pattern of the square k steps back.
+            const Square t = stepFrom(stone, -k, uint32_t(d));
+            if (xOf(t) >= xSize || yOf(t) >= ySize) continue;
+            const uint32_t shift = 2 * uint32_t(k + REACH);
+            const uint32_t pattern = (patterns[t][d] & ~(3u << shift)) | (cell << shift);
+            patterns[t][d] = pattern;
+            const uint16_t fresh = networkRowOf(pattern);
             if (fresh == rows[t][d]) continue;
             __builtin_prefetch(w.rows[fresh]);
             __builtin_prefetch(w.rows[rows[t][d]]);
             changes[count++] = {t, d, fresh};
         }
-    for (int i = 0; i < count; ++i) replaceRow(changes[i].square, changes[i].direction, changes[i].fresh);
+    for (int i = 0; i < count; ++i) {
+        const Change& c = changes[i];
+        if (record) saved[savedCount++] = {uint16_t(c.square), uint8_t(c.direction), rows[c.square][c.direction]};
+        replaceRow(c.square, c.direction, c.fresh);
+    }
+}
+
+void NetworkAccumulator::addStone(Move move) {
+    if (checkpointCount == MAX_CHECKPOINTS) dropOldCheckpoints();
+    Checkpoint& c = checkpoints[checkpointCount++];
+    c.stonesAfter = appliedCount + 1;
+    c.stone = squareOfMove(move);
+    c.firstSaved = savedCount;
+    std::copy(std::begin(pool), std::end(pool), c.pool);
+    setCell(c.stone, colourOf(move) == blackColour ? NETWORK_BLACK : NETWORK_WHITE, true);
+    applied[appliedCount++] = move;
+}
+
+void NetworkAccumulator::takeBackStone() {
+    const Square stone = squareOfMove(applied[appliedCount - 1]);
+    if (checkpointCount == 0 || checkpoints[checkpointCount - 1].stonesAfter != appliedCount) {
+        setCell(stone, NETWORK_EMPTY, false);
+        --appliedCount;
+        return;
+    }
+    // The sums go back row by row, newest first; the pool as it was saved.
+    const NetworkWeights& w = networkWeights();
+    const Checkpoint& c = checkpoints[--checkpointCount];
+    while (savedCount > c.firstSaved) {
+        const SavedRow& r = saved[--savedCount];
+        int16_t* sum = sums[r.square];
+        const int16_t* now = w.rows[rows[r.square][r.direction]];
+        const int16_t* before = w.rows[r.row];
+        for (int f = 0; f < NETWORK_FEATURES; ++f) sum[f] = int16_t(sum[f] - now[f] + before[f]);
+        rows[r.square][r.direction] = r.row;
+    }
+    std::copy(std::begin(c.pool), std::end(c.pool), pool);
+    for (int d = 0; d < DIRECTION_COUNT; ++d)
+        for (int k = -REACH; k <= REACH; ++k) {
+            const Square t = stepFrom(stone, -k, uint32_t(d));
+            if (xOf(t) < xSize && yOf(t) < ySize) patterns[t][d] &= ~(3u << (2 * uint32_t(k + REACH)));
+        }
+    --appliedCount;
+}
+
+void NetworkAccumulator::dropOldCheckpoints() {
+    // Rare: a long game without a fresh computation. Checkpoints never restored
+    // are the oldest, under the stones of the game itself.
+    const int kept = checkpointCount / 2;
+    const int first = checkpointCount - kept;
+    const uint32_t savedFrom = checkpoints[first].firstSaved;
+    std::copy(saved + savedFrom, saved + savedCount, saved);
+    savedCount -= savedFrom;
+    for (int i = 0; i < kept; ++i) {
+        checkpoints[i] = checkpoints[first + i];
+        checkpoints[i].firstSaved -= savedFrom;
+    }
+    checkpointCount = kept;
 }
 
 void NetworkAccumulator::recomputeAll(const Position& pos) {
@@ -92,7 +153,8 @@ void NetworkAccumulator::recomputeAll(const Position& pos) {
                 empty[f] = w.bias[f];
             }
             for (int d = 0; d < DIRECTION_COUNT; ++d) {
-                rows[s][d] = networkRowOf(networkPatternAt(pos, s, d));
+                patterns[s][d] = networkPatternAt(pos, s, d);
+                rows[s][d] = networkRowOf(patterns[s][d]);
                 const uint16_t emptyRow = networkRowOf(patternFrom(emptyCell, s, d));
                 for (int f = 0; f < NETWORK_FEATURES; ++f) {
                     sums[s][f] = int16_t(sums[s][f] + w.rows[rows[s][d]][f]);
@@ -106,6 +168,8 @@ void NetworkAccumulator::recomputeAll(const Position& pos) {
         }
     appliedCount = pos.moveCount;
     std::copy(pos.history, pos.history + pos.moveCount, applied);
+    checkpointCount = 0;
+    savedCount = 0;
     valid = true;
 }
 
@@ -121,14 +185,8 @@ void NetworkAccumulator::sync(const Position& pos) {
         recomputeAll(pos);
         return;
     }
-    // The squares on the lines of every stone that came or went read their
-    // patterns again; a stone both taken and put back costs only time.
-    for (uint64_t k = common; k < appliedCount; ++k) refreshAround(pos, squareOfMove(applied[k]));
-    for (uint64_t k = common; k < pos.moveCount; ++k) {
-        refreshAround(pos, squareOfMove(pos.history[k]));
-        applied[k] = pos.history[k];
-    }
-    appliedCount = pos.moveCount;
+    while (appliedCount > common) takeBackStone();
+    while (appliedCount < pos.moveCount) addStone(pos.history[appliedCount]);
 }
 
 int32_t NetworkAccumulator::rawOutput(const Position& pos) {
@@ -168,8 +226,10 @@ bool NetworkAccumulator::matchesFullRecompute(const Position& pos) const {
                 if (pos.board[t] == 0) return NETWORK_EMPTY;
                 return pos.board[t] == pos.blackColor ? NETWORK_BLACK : NETWORK_WHITE;
             };
-            for (int d = 0; d < DIRECTION_COUNT; ++d)
-                if (rows[s][d] != networkRowOf(patternFrom(cell, s, d))) return false;
+            for (int d = 0; d < DIRECTION_COUNT; ++d) {
+                const uint32_t pattern = patternFrom(cell, s, d);
+                if (patterns[s][d] != pattern || rows[s][d] != networkRowOf(pattern)) return false;
+            }
             if (std::memcmp(sums[s], fresh->sums[s], sizeof sums[s]) != 0) return false;
         }
     return true;

@@ -9,6 +9,7 @@
 #include "board/pattern_table.h"
 #include "board/position.h"
 #include "database/position_database.h"
+#include "eval/network_accumulator.h"
 #include "movegen/move_statistics.h"
 #include "search/reductions.h"
 #include "search/root_solver.h"
@@ -29,7 +30,8 @@ constexpr uint64_t OTHER_TABLE_BYTES = sizeof(comboTable) + sizeof(reductionZW) 
 
 // The Game's and a swap opening's private copy; each search thread has one more.
 constexpr uint64_t GAME_POSITIONS = 2;
-constexpr uint64_t SEARCH_THREAD_BYTES = sizeof(SearchThread) + sizeof(SearchStatistics) + sizeof(Position);
+constexpr uint64_t SEARCH_THREAD_BYTES =
+    sizeof(SearchThread) + sizeof(SearchStatistics) + sizeof(Position) + sizeof(NetworkAccumulator);
 
 // Resident memory of the idle engine beyond the structures counted above
 // (code, libraries, stack pages, allocator) was measured at about 6 MiB; the

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
@@ -166,6 +167,49 @@ TEST(NetworkAccumulator, FollowsGamesWithTakeBacksExactly) {
             });
             EXPECT_GT(checked, 5);
         }
+    }
+}
+
+// A search's walk: siblings after a take-back, lines deeper than the
+// checkpoints reach, and stretches without a look (several stones at once).
+TEST(NetworkAccumulator, FollowsASearchTreeExactly) {
+    loadShippedNetwork();
+    std::mt19937 rng(11);
+    auto acc = std::make_unique<NetworkAccumulator>();
+    auto pos = std::make_unique<Position>();
+    test::ensureTables();
+    pos->create(20, 20);
+    pos->setBlackSide(OPPONENT);
+    auto look = [&] {
+        acc->sync(*pos);
+        ASSERT_TRUE(acc->matchesFullRecompute(*pos)) << "at " << pos->moveCount << " stones";
+    };
+    std::function<void(int)> walk = [&](int depth) {
+        if (rng() % 4) look();
+        if (depth == 0 || HasFatalFailure()) return;
+        std::vector<Square> squares = test::candidateSquaresFromStones(*pos);
+        std::shuffle(squares.begin(), squares.end(), rng);
+        for (size_t i = 0; i < std::min<size_t>(squares.size(), 3); ++i) {
+            const Move m = squares[i] | pos->sideToMove();
+            pos->doMove(m);
+            walk(depth - 1);
+            pos->undoMove(m);
+            if (rng() % 2) look();
+        }
+    };
+    // Past the deepest checkpoint and all the way back, one stone at a time.
+    std::vector<Move> line;
+    test::playRandomGame(*pos, rng, 130, [&](Position& p) {
+        look();
+        if (p.moveCount > 0) line.push_back(p.history[p.moveCount - 1]);
+    });
+    ASSERT_GT(line.size(), 100u);
+    for (int branch = 0; branch < 4 && !HasFatalFailure(); ++branch) {
+        while (pos->moveCount > line.size() - 20 * size_t(branch + 1)) {
+            pos->undoMove(pos->history[pos->moveCount - 1]);
+            look();
+        }
+        walk(4);
     }
 }
 
