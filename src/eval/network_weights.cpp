@@ -26,12 +26,15 @@ extern "C" const uint8_t vostrelNetworkEnd[];
 
 namespace vostrel {
 
+namespace detail {
+NetworkWeights loadedNetworkWeights;
+}
+
 namespace {
 
 constexpr char MAGIC[8] = {'V', 'O', 'S', 'T', 'R', 'L', 'N', 'N'};
 constexpr size_t HEADER_BYTES = 8 + 10 * 4 + 4;
 
-NetworkWeights loaded;
 bool ready = false;
 
 // Reads little-endian values in order, and tells when the data ran out.
@@ -122,7 +125,6 @@ bool readNetworkWeights(const uint8_t* data, size_t size, NetworkWeights& into, 
     return true;
 }
 
-const NetworkWeights& networkWeights() { return loaded; }
 
 bool networkReady() { return ready; }
 
@@ -130,7 +132,7 @@ bool loadEmbeddedNetwork(std::string& error) {
     static std::once_flag once;
     static std::string embeddedError;
     std::call_once(once, [] {
-        ready = readNetworkWeights(vostrelNetworkData, size_t(vostrelNetworkEnd - vostrelNetworkData), loaded,
+        ready = readNetworkWeights(vostrelNetworkData, size_t(vostrelNetworkEnd - vostrelNetworkData), detail::loadedNetworkWeights,
                                    embeddedError);
     });
     error = embeddedError;
@@ -144,7 +146,7 @@ bool loadNetworkFile(const std::string& path, std::string& error) {
         return false;
     }
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!readNetworkWeights(bytes.data(), bytes.size(), loaded, error)) {
+    if (!readNetworkWeights(bytes.data(), bytes.size(), detail::loadedNetworkWeights, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -40,8 +40,12 @@ struct NetworkWeights {
 // false with the reason in `error` and leaves `into` unchanged.
 bool readNetworkWeights(const uint8_t* data, size_t size, NetworkWeights& into, std::string& error);
 
-// The weights the engine evaluates with, and whether they are usable.
-const NetworkWeights& networkWeights();
+// The weights the engine evaluates with, and whether they are usable. Inline:
+// the accumulator reads them for every row it replaces.
+namespace detail {
+extern NetworkWeights loadedNetworkWeights;
+}
+inline const NetworkWeights& networkWeights() { return detail::loadedNetworkWeights; }
 bool networkReady();
 // Loads the embedded weights once (later calls do nothing); false with the
 // reason when they are damaged.

@@ -71,8 +71,13 @@ def load(path):
 
 
 def load_many(paths):
+    """All files' positions; "source" numbers each position's directory in
+    order of first appearance (one directory, one generation of games)."""
     parts = [load(p) for p in paths]
     out = {k: np.concatenate([p[k] for p in parts]) for k in parts[0]}
+    directories = list(dict.fromkeys(os.path.dirname(os.path.abspath(p)) for p in paths))
+    out["source"] = np.concatenate([np.full(len(part["score"]), directories.index(os.path.dirname(os.path.abspath(p))),
+                                            np.int32) for p, part in zip(paths, parts)])
     # Games are numbered per file; make them unique across files for the split.
     offset, games = 0, []
     for p in parts:

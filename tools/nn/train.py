@@ -35,9 +35,9 @@ def rows_of(boards):
     return model.ROW_TABLE[patterns.window_codes(boards)]
 
 
-def targets(arrays, idx, k, lam):
+def targets(arrays, idx, lam):
     score = arrays["score"][idx].astype(np.float64)
-    searched = 1 / (1 + np.exp(-np.clip(score / k, -50, 50)))
+    searched = 1 / (1 + np.exp(-np.clip(score / arrays["k"][idx], -50, 50)))
     return (lam * arrays["result"][idx] + (1 - lam) * searched).astype(np.float32)
 
 
@@ -46,7 +46,7 @@ def batches(order, size):
         yield order[start:start + size]
 
 
-def evaluate_loss(net, arrays, idx, empty, k, lam, batch):
+def evaluate_loss(net, arrays, idx, empty, lam, batch):
     net.eval()
     total, n = 0.0, 0
     with torch.no_grad():
@@ -54,7 +54,7 @@ def evaluate_loss(net, arrays, idx, empty, k, lam, batch):
             rows = torch.from_numpy(rows_of(arrays["boards"][b])).long()
             stm = torch.from_numpy((~arrays["black"][b]).astype(np.int64))
             p = torch.sigmoid(net(rows, empty, stm))
-            t = torch.from_numpy(targets(arrays, b, k, lam))
+            t = torch.from_numpy(targets(arrays, b, lam))
             total += float(((p - t) ** 2).sum())
             n += len(b)
     net.train()
@@ -72,6 +72,8 @@ def main():
     ap.add_argument("--lambda", dest="lam", type=float, default=0.5, help="weight of the game result in the target")
     ap.add_argument("--held-out", type=float, default=0.05, help="share of games kept for validation")
     ap.add_argument("--threads", type=int, default=1)
+    ap.add_argument("--output-scale", type=int,
+                    help="engine score per unit of the network's value (default: K of the first directory's games)")
     ap.add_argument("--init", help="float checkpoint (.pt) to start from")
     ap.add_argument("--resume", action="store_true",
                     help="go on from <out>.state, written after every epoch, so a long run can be split")
@@ -85,11 +87,16 @@ def main():
     t0 = time.time()
     arrays = data.load_many(sorted(args.files))
     n = len(arrays["score"])
-    k = fit_scale(arrays["score"], arrays["result"])
+    # Each generation's searches score on their own evaluation's scale, so each
+    # directory of games gets its own K for the search-score part of the target.
+    scales = [fit_scale(arrays["score"][arrays["source"] == s], arrays["result"][arrays["source"] == s])
+              for s in range(int(arrays["source"].max()) + 1)]
+    arrays["k"] = np.array(scales, np.float64)[arrays["source"]]
+    k = args.output_scale or scales[0]
     games = arrays["game"]
     held = (games * 2654435761 % 1000003) % 1000 < args.held_out * 1000
     train_idx, val_idx = np.nonzero(~held)[0], np.nonzero(held)[0]
-    print(f"positions {n} (train {len(train_idx)}, held out {len(val_idx)}), scale K {k}, "
+    print(f"positions {n} (train {len(train_idx)}, held out {len(val_idx)}), scale K {'/'.join(map(str, scales))}, output scale {k}, "
           f"rows {model.ROW_COUNT}, loaded in {time.time() - t0:.0f} s", flush=True)
 
     net = model.Network()
@@ -107,7 +114,7 @@ def main():
         first = state["epoch"] + 1
         print(f"resumed after epoch {state['epoch']}", flush=True)
     else:
-        print(f"epoch 0 held-out loss {evaluate_loss(net, arrays, val_idx, empty, k, args.lam, 4096):.6f}",
+        print(f"epoch 0 held-out loss {evaluate_loss(net, arrays, val_idx, empty, args.lam, 4096):.6f}",
               flush=True)
     for epoch in range(first, args.epochs + 1):
         # Each epoch's order follows from the seed and the epoch alone, so a resumed run sees what an unbroken one would.
@@ -116,7 +123,7 @@ def main():
         for b in batches(order, args.batch):
             rows = torch.from_numpy(rows_of(arrays["boards"][b])).long()
             stm = torch.from_numpy((~arrays["black"][b]).astype(np.int64))
-            t = torch.from_numpy(targets(arrays, b, k, args.lam))
+            t = torch.from_numpy(targets(arrays, b, args.lam))
             loss = ((torch.sigmoid(net(rows, empty, stm)) - t) ** 2).mean()
             opt.zero_grad()
             loss.backward()
@@ -125,7 +132,7 @@ def main():
             total += float(loss) * len(b)
             count += len(b)
         sched.step()
-        val = evaluate_loss(net, arrays, val_idx, empty, k, args.lam, 4096)
+        val = evaluate_loss(net, arrays, val_idx, empty, args.lam, 4096)
         print(f"epoch {epoch} train loss {total / count:.6f} held-out loss {val:.6f} ({time.time() - t1:.0f} s)",
               flush=True)
         torch.save(dict(net=net.state_dict(), opt=opt.state_dict(), sched=sched.state_dict(), epoch=epoch),
