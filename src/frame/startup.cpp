@@ -48,17 +48,14 @@ int decimalValue(const std::string& text) {
     return int(value);
 }
 
-// The evaluation the command line asks for. A network that cannot be used
-// is said so on standard output, as a MESSAGE line a manager shows, and the
-// classical evaluation plays instead.
+// The evaluation the command line asks for: the network unless EVAL
+// CLASSICAL. A network that cannot be used is said so on standard output, as
+// a MESSAGE line a manager shows, and the classical evaluation plays instead.
 void chooseEvaluation(const StartupOptions& options) {
-    const std::string kind = options.evaluation.value_or("CLASSICAL");
-    if (kind != "CLASSICAL" && kind != "NETWORK") {
-        std::fprintf(stderr, "EVAL %s: unknown evaluation (CLASSICAL or NETWORK); using CLASSICAL\n", kind.c_str());
-        return;
-    }
-    // EVAL CLASSICAL wins over EVALFILE; EVALFILE alone asks for the network.
-    if (kind == "CLASSICAL" && (options.evaluation || !options.networkPath)) return;
+    const std::string kind = options.evaluation.value_or("NETWORK");
+    if (kind == "CLASSICAL") return;
+    if (kind != "NETWORK")
+        std::fprintf(stderr, "EVAL %s: unknown evaluation (CLASSICAL or NETWORK); using NETWORK\n", kind.c_str());
     std::string error;
     const bool ready = options.networkPath ? loadNetworkFile(*options.networkPath, error) : loadEmbeddedNetwork(error);
     if (!ready) {
@@ -144,7 +141,7 @@ const char* usageText() {
            "                   threes) of the side to move after the record (Black\n"
            "                   first, 15 x 15, moves like h8h9j10) within ms (default\n"
            "                   5000); print the line or \"none found\" and exit\n"
-           "  EVAL kind        static evaluation: CLASSICAL (default) or NETWORK\n"
+           "  EVAL kind        static evaluation: NETWORK (default) or CLASSICAL\n"
            "  EVALFILE path    network weights to use instead of the built-in ones\n"
            "  BENCH            search the built-in positions, print \"Time (ms) .. Nodes N\n"
            "                   nps ..\" on standard error and exit; N identifies the build\n"
