@@ -51,6 +51,16 @@ void NetworkAccumulator::replaceRow(Square s, int direction, uint16_t fresh) {
     }
 }
 
+template <class Visit>
+void NetworkAccumulator::forPatternsHolding(Square stone, Visit&& visit) const {
+    for (int d = 0; d < DIRECTION_COUNT; ++d)
+        for (int k = -REACH; k <= REACH; ++k) {
+            // `stone` is cell k + REACH of the pattern of the square k steps back.
+            const Square t = stepFrom(stone, -k, uint32_t(d));
+            if (xOf(t) < xSize && yOf(t) < ySize) visit(t, d, 2 * uint32_t(k + REACH));
+        }
+}
+
 void NetworkAccumulator::setCell(Square stone, uint32_t cell, bool record) {
     // Every changed row is found first and its weights fetched ahead, so that
     // the reads from the weight table overlap instead of waiting one by one.
@@ -62,20 +72,15 @@ void NetworkAccumulator::setCell(Square stone, uint32_t cell, bool record) {
     Change changes[ROWS_PER_STONE];
     int count = 0;
     const NetworkWeights& w = networkWeights();
-    for (int d = 0; d < DIRECTION_COUNT; ++d)
-        for (int k = -REACH; k <= REACH; ++k) {
-            // `stone` is cell k + REACH of the pattern of the square k steps back.
-            const Square t = stepFrom(stone, -k, uint32_t(d));
-            if (xOf(t) >= xSize || yOf(t) >= ySize) continue;
-            const uint32_t shift = 2 * uint32_t(k + REACH);
-            const uint32_t pattern = (patterns[t][d] & ~(3u << shift)) | (cell << shift);
-            patterns[t][d] = pattern;
-            const uint16_t fresh = networkRowOf(pattern);
-            if (fresh == rows[t][d]) continue;
-            __builtin_prefetch(w.rows[fresh]);
-            __builtin_prefetch(w.rows[rows[t][d]]);
-            changes[count++] = {t, d, fresh};
-        }
+    forPatternsHolding(stone, [&](Square t, int d, uint32_t shift) {
+        const uint32_t pattern = (patterns[t][d] & ~(3u << shift)) | (cell << shift);
+        patterns[t][d] = pattern;
+        const uint16_t fresh = networkRowOf(pattern);
+        if (fresh == rows[t][d]) return;
+        __builtin_prefetch(w.rows[fresh]);
+        __builtin_prefetch(w.rows[rows[t][d]]);
+        changes[count++] = {t, d, fresh};
+    });
     for (int i = 0; i < count; ++i) {
         const Change& c = changes[i];
         if (record) saved[savedCount++] = {uint16_t(c.square), uint8_t(c.direction), rows[c.square][c.direction]};
@@ -87,10 +92,9 @@ void NetworkAccumulator::addStone(Move move) {
     if (checkpointCount == MAX_CHECKPOINTS) dropOldCheckpoints();
     Checkpoint& c = checkpoints[checkpointCount++];
     c.stonesAfter = appliedCount + 1;
-    c.stone = squareOfMove(move);
     c.firstSaved = savedCount;
     std::copy(std::begin(pool), std::end(pool), c.pool);
-    setCell(c.stone, colourOf(move) == blackColour ? NETWORK_BLACK : NETWORK_WHITE, true);
+    setCell(squareOfMove(move), colourOf(move) == blackColour ? NETWORK_BLACK : NETWORK_WHITE, true);
     applied[appliedCount++] = move;
 }
 
@@ -113,11 +117,7 @@ void NetworkAccumulator::takeBackStone() {
         rows[r.square][r.direction] = r.row;
     }
     std::copy(std::begin(c.pool), std::end(c.pool), pool);
-    for (int d = 0; d < DIRECTION_COUNT; ++d)
-        for (int k = -REACH; k <= REACH; ++k) {
-            const Square t = stepFrom(stone, -k, uint32_t(d));
-            if (xOf(t) < xSize && yOf(t) < ySize) patterns[t][d] &= ~(3u << (2 * uint32_t(k + REACH)));
-        }
+    forPatternsHolding(stone, [&](Square t, int d, uint32_t shift) { patterns[t][d] &= ~(3u << shift); });
     --appliedCount;
 }
 

@@ -40,6 +40,10 @@ private:
     // `stone` in the patterns of the squares around it; when `record`, each
     // replaced row is saved for the newest checkpoint.
     void setCell(Square stone, uint32_t cell, bool record);
+    // Calls visit(square, direction, shift) for each on-board pattern that
+    // holds `stone`, with the bit position of its cell there.
+    template <class Visit>
+    void forPatternsHolding(Square stone, Visit&& visit) const;
     void addStone(Move move);
     void takeBackStone();
     // Keeps the newer half of the checkpoints when they are all in use.
@@ -52,8 +56,7 @@ private:
     };
     struct Checkpoint {
         uint64_t stonesAfter;  // the applied stones with its own
-        Square stone;
-        uint32_t firstSaved;  // its rows in `saved`
+        uint32_t firstSaved;   // its rows in `saved`
         alignas(64) int32_t pool[NETWORK_FEATURES];
     };
     // Deeper than a search's line.

@@ -125,15 +125,14 @@ bool readNetworkWeights(const uint8_t* data, size_t size, NetworkWeights& into, 
     return true;
 }
 
-
 bool networkReady() { return ready; }
 
 bool loadEmbeddedNetwork(std::string& error) {
     static std::once_flag once;
     static std::string embeddedError;
     std::call_once(once, [] {
-        ready = readNetworkWeights(vostrelNetworkData, size_t(vostrelNetworkEnd - vostrelNetworkData), detail::loadedNetworkWeights,
-                                   embeddedError);
+        ready = readNetworkWeights(vostrelNetworkData, size_t(vostrelNetworkEnd - vostrelNetworkData),
+                                   detail::loadedNetworkWeights, embeddedError);
     });
     error = embeddedError;
     return ready;
