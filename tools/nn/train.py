@@ -159,7 +159,8 @@ def main():
     weights_file.write(args.out, q, k)
     print(f"wrote {args.out}", flush=True)
     if args.reference:
-        write_reference(args.reference, q, sorted(args.files)[0], rng)
+        # A generator of its own: the positions follow from the seed alone, not from the data's split.
+        write_reference(args.reference, q, sorted(args.files)[0], np.random.default_rng(args.seed))
         print(f"wrote {args.reference}", flush=True)
 
 
