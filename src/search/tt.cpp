@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 
 namespace vostrel {
 
@@ -46,18 +46,6 @@ void* mapZeroed(size_t bytes) {
 // faults queued behind that one. Steps of 8 MiB held the first answer of a
 // game up by over 100 ms when several engines started at once.
 constexpr size_t FAULT_IN_STEP_BYTES = size_t(2) << 20;
-
-// Makes the pages of [block, block + bytes) resident, a step at a time, until
-// done or told to stop. A kernel without the request (before Linux 5.14)
-// leaves the pages to the searches.
-void faultInSteps(char* block, size_t bytes, const std::atomic<bool>& stop) {
-#ifdef MADV_POPULATE_WRITE
-    for (size_t at = 0; at < bytes && !stop.load(std::memory_order_relaxed); at += FAULT_IN_STEP_BYTES)
-        if (madvise(block + at, std::min(FAULT_IN_STEP_BYTES, bytes - at), MADV_POPULATE_WRITE) != 0) return;
-#else
-    (void)block, (void)bytes, (void)stop;
-#endif
-}
 
 // Every store ends alike: the entry (its move already settled) takes the
 // position's fields and goes into the slot in one write.
@@ -99,6 +87,7 @@ void TranspositionTable::resize(uint64_t bytes) {
     std::memset(static_cast<void*>(reserve_), 0, sizeof(reserve_));
     table_ = reserve_;
     clusterCount_ = RESERVE_CLUSTERS;
+    indexMask_.store(RESERVE_CLUSTERS - 1, std::memory_order_relaxed);
 }
 
 bool TranspositionTable::allocate(uint64_t clusters) {
@@ -110,6 +99,7 @@ bool TranspositionTable::allocate(uint64_t clusters) {
     faultedIn_ = false;
     table_ = static_cast<HashBucket*>(block);
     clusterCount_ = clusters;
+    indexMask_.store(clusters - 1, std::memory_order_relaxed);
     return true;
 }
 
@@ -120,11 +110,13 @@ void TranspositionTable::release() {
     blockBytes_ = 0;
     table_ = nullptr;
     clusterCount_ = 0;
+    indexMask_.store(0, std::memory_order_relaxed);
 }
 
 void TranspositionTable::faultIn() {
     if (!block_) return;
     faultedIn_ = true;
+    indexMask_.store(clusterCount_ - 1, std::memory_order_relaxed);
     // One write per page, of the byte already there: a table kept by a resize
     // to the same size keeps its entries. The kernel backs each aligned 2 MiB
     // with a huge page where it can.
@@ -136,7 +128,29 @@ void TranspositionTable::faultIn() {
 void TranspositionTable::faultInBackground() {
     if (!block_ || faultedIn_) return;
     faultedIn_ = true;
-    faulter_ = std::thread(faultInSteps, static_cast<char*>(block_), blockBytes_, std::cref(faulterStop_));
+#ifdef MADV_POPULATE_WRITE
+    indexMask_.store(std::bit_floor(std::min<uint64_t>(clusterCount_, FAULT_IN_STEP_BYTES / sizeof(HashBucket))) - 1,
+                     std::memory_order_relaxed);
+    faulter_ = std::thread(&TranspositionTable::faultInSteps, this);
+#endif
+}
+
+// Makes the pages of the table resident a step at a time, until done or told
+// to stop, and lets the probes reach each power of two of clusters as soon as
+// it is resident. A kernel without the request (before Linux 5.14) leaves
+// the pages to the searches.
+void TranspositionTable::faultInSteps() {
+#ifdef MADV_POPULATE_WRITE
+    char* block = static_cast<char*>(block_);
+    for (size_t at = 0; at < blockBytes_ && !faulterStop_.load(std::memory_order_relaxed);) {
+        const size_t step = std::min(FAULT_IN_STEP_BYTES, blockBytes_ - at);
+        if (madvise(block + at, step, MADV_POPULATE_WRITE) != 0) break;
+        at += step;
+        const uint64_t resident = std::min<uint64_t>(clusterCount_, at / sizeof(HashBucket));
+        indexMask_.store(std::bit_floor(resident) - 1, std::memory_order_relaxed);
+    }
+    indexMask_.store(clusterCount_ - 1, std::memory_order_relaxed);
+#endif
 }
 
 void TranspositionTable::stopFaultingIn() {
@@ -153,7 +167,7 @@ void TranspositionTable::clear() {
 }
 
 ProbeResult TranspositionTable::probe(uint64_t key) const {
-    HashBucket& bucket = table_[key & (clusterCount_ - 1)];
+    HashBucket& bucket = table_[key & indexMask_.load(std::memory_order_relaxed)];
     const uint32_t k = uint32_t(key >> 32);
     const HashEntry entries[2] = {bucket.slots[0].load(), bucket.slots[1].load()};
     for (int i = 0; i < 2; ++i)

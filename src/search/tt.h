@@ -137,10 +137,14 @@ public:
     // first searches, which stalls a timed search for hundreds of milliseconds.
     void faultIn();
     // The same on a thread of its own, a stretch at a time; returns at once,
-    // since a table of gigabytes takes seconds. Searches may use the table
-    // meanwhile: the kernel makes the pages resident without touching their
-    // contents (where it cannot, the searches fault the pages in). Does nothing
-    // when this table's pages are resident or on their way already; the next
+    // since a table of gigabytes takes seconds, and more where the kernel must
+    // compact memory for huge pages. Meanwhile the searches use only the
+    // clusters already resident (the largest power of two of them), so that
+    // none of their probes waits on a page fault; entries stored then are
+    // mostly out of reach once the table grows, which costs only those
+    // entries. Where the kernel cannot fault pages in ahead, the whole table
+    // is used at once and the searches fault its pages in. Does nothing when
+    // this table's pages are resident or on their way already; the next
     // resize and the table's end stop the thread.
     void faultInBackground();
     // Empties the table; its pages stay resident.
@@ -148,7 +152,7 @@ public:
     void nextGeneration() { generation_ = uint16_t(generation_ + 8); }
 
     ProbeResult probe(uint64_t key) const;
-    void prefetch(uint64_t key) const { __builtin_prefetch(&table_[key & (clusterCount_ - 1)]); }
+    void prefetch(uint64_t key) const { __builtin_prefetch(&table_[key & indexMask_.load(std::memory_order_relaxed)]); }
 
     // The four store operations, on the slot probe returned for `key`. Each
     // reads the slot as it is now (another thread may have written it since
@@ -160,6 +164,8 @@ public:
     void storeProven(HashSlot* slot, uint64_t key, int score, int depth, int ply);
 
     uint64_t clusterCount() const { return clusterCount_; }
+    // The clusters probes reach now: all of them but during a background fault-in.
+    uint64_t reachableClusters() const { return indexMask_.load(std::memory_order_relaxed) + 1; }
     uint64_t sizeInBytes() const { return clusterCount_ * sizeof(HashBucket); }
     // A budget that resize() turns into the present size.
     uint64_t budgetBytes() const { return 2 * sizeInBytes(); }
@@ -169,12 +175,16 @@ private:
     bool allocate(uint64_t clusters);
     void release();
     void stopFaultingIn();
+    void faultInSteps();
 
     // A last-resort table that needs no allocation, so that a failed resize
     // after start-up always leaves a working table.
     static constexpr uint64_t RESERVE_CLUSTERS = MIN_CLUSTERS;
 
     uint64_t clusterCount_ = 0;
+    // Cluster index mask of probes: clusterCount_ - 1, or less while a
+    // background fault-in has made only part of the table resident.
+    std::atomic<uint64_t> indexMask_{0};
     HashBucket* table_ = nullptr;
     void* block_ = nullptr;  // mapping that holds the table; null when the reserve is used
     size_t blockBytes_ = 0;

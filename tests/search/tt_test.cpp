@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -110,6 +111,39 @@ TEST(TranspositionTableSize, FaultInMakesEveryPageResidentAndKeepsTheEntries) {
     tt->clear();  // the pages stay
     EXPECT_FALSE(tt->probe(key).found);
     EXPECT_EQ(residentPages(*tt), pages);
+}
+
+bool pageResident(const void* at) {
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    unsigned char flag = 0;
+    void* start = reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(at) & ~(page - 1));
+    return ::mincore(start, size_t(page), &flag) == 0 && (flag & 1);
+}
+
+TEST(TranspositionTableSize, BackgroundFaultInKeepsProbesOnResidentPages) {
+    // A probe of a page not yet resident would wait on the fault (and on the
+    // kernel compacting memory for a huge page): the first search of a game
+    // then starved. While the fault-in runs, probes reach only its prefix.
+    auto tt = std::make_unique<TranspositionTable>();
+    tt->resize(256 * MiB);
+    const uint64_t clusters = tt->clusterCount();
+    const uint64_t lastKey = keyFor(clusters - 1, 5);
+    // Addresses only: a probe reads its cluster, and a read maps a page.
+    const char* table = reinterpret_cast<const char*>(tt->probe(0).slot);
+    const char* tableEnd = table + tt->sizeInBytes();
+    tt->faultInBackground();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!pageResident(tableEnd - 1) && std::chrono::steady_clock::now() < deadline) {
+        const uint64_t reachable = tt->reachableClusters();
+        EXPECT_EQ(reachable & (reachable - 1), 0u) << reachable;
+        EXPECT_TRUE(pageResident(table + reachable * sizeof(HashBucket) - 1)) << "reachable " << reachable;
+    }
+    while (tt->reachableClusters() < clusters && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_EQ(tt->reachableClusters(), clusters);
+    // The whole table is reached once the fault-in ends; an entry stored
+    // there reads back.
+    tt->storeResult(tt->probe(lastKey).slot, lastKey, 70, EXACT_BOUND, 3, 0x455, 10, 1);
+    EXPECT_TRUE(tt->probe(lastKey).found);
 }
 
 class TranspositionTableTest : public ::testing::Test {
