@@ -148,6 +148,32 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(status, 2)
             self.assertFalse(os.path.exists(os.path.join(d, "s.json")))
 
+    def test_games_get_the_memory_managers_send(self):
+        # Tuned without a memory limit, the engine would play on another table
+        # size than in the matches that check the result.
+        seen = []
+
+        class RecordingMatch:
+            def __init__(self, config):
+                seen.append(config)
+                self.tally = mock.Mock(counts=lambda: (3, 1, 0))
+
+            def run(self):
+                return True
+
+        args = spsa.parse_args(["-s", "s.json", "--memory-mb", "350", "--pairs", "2", "--turn-ms", "50"])
+        with mock.patch("runner.Match", RecordingMatch):
+            result = spsa.match_player(args, ["o1", "o2", "o3"])({"futility": 230}, {"futility": 210}, 1)
+        self.assertEqual(result, 2)
+        config = seen[0]
+        self.assertEqual(config.games, 4)
+        self.assertEqual(config.openings, ["o3", "o1"])
+        for limits in (config.limits_a, config.limits_b):
+            self.assertEqual(limits.memory_bytes, 350 * 1024 * 1024)
+            self.assertEqual(limits.turn_ms, 50)
+        self.assertIn("PARAM futility=230", config.command_a)
+        self.assertIn("PARAM futility=210", config.command_b)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -138,7 +138,8 @@ def match_player(args, opening_list):
     import game
     from runner import Match, MatchConfig
 
-    limits = game.EngineLimits(args.turn_ms, tolerance_ms=args.tolerance_ms)
+    limits = game.EngineLimits(args.turn_ms, tolerance_ms=args.tolerance_ms,
+                               memory_bytes=args.memory_mb * 1024 * 1024)
 
     def play(plus, minus, k):
         first = k * args.pairs
@@ -166,6 +167,7 @@ def parse_args(argv):
     p.add_argument("-c", "--concurrency", type=int, default=1, help="games in parallel (default 1)")
     p.add_argument("--turn-ms", type=int, default=100, help="time per move (default 100)")
     p.add_argument("--tolerance-ms", type=int, default=300, help="lateness before a loss on time (default 300)")
+    p.add_argument("--memory-mb", type=int, default=0, help="INFO MAX_MEMORY in MiB (0: not sent)")
     p.add_argument("--a", type=float, default=1.0, metavar="GAIN", help="step gain a, in steps (default 1.0)")
     p.add_argument("--c", type=float, default=2.0, metavar="STEPS", help="perturbation c, in steps (default 2.0)")
     p.add_argument("--A", type=float, default=None, metavar="ITERATIONS",
@@ -174,8 +176,8 @@ def parse_args(argv):
     p.add_argument("--seed", type=int, default=1, help="seed of the perturbations (default 1)")
     p.add_argument("--openings", default=None, help="openings file (default: the 26 standard openings)")
     args = p.parse_args(argv)
-    if args.pairs < 1 or args.concurrency < 1 or args.iterations < 0:
-        p.error("pairs and concurrency are at least 1, iterations at least 0")
+    if args.pairs < 1 or args.concurrency < 1 or args.iterations < 0 or args.memory_mb < 0:
+        p.error("pairs and concurrency are at least 1, iterations and memory at least 0")
     return args
 
 
