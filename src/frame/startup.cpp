@@ -117,6 +117,8 @@ StartupOptions parseCommandLine(const std::vector<std::string>& args) {
                 count = decimalValue(value);
                 if (count == 0) count = 1;
             }
+        } else {
+            options.ignoredWords.push_back(args[i]);
         }
     }
     return options;
@@ -182,6 +184,10 @@ int startEngine(int argc, char** argv) {
     }
     initLogger(options.logLevel);
 
+    // A word the engine does not act on is said, not silently dropped: a
+    // tuning or test run would otherwise play with settings it did not get.
+    for (const std::string& word : options.ignoredWords)
+        std::fprintf(stderr, "%s: unknown option or missing value, ignored\n", word.c_str());
     // Before the reduction tables, which read them.
     for (const std::string& assignment : options.parameterAssignments)
         if (const std::optional<std::string> error = applyParameter(searchParams, assignment))

@@ -27,6 +27,7 @@ struct StartupOptions {
     std::optional<std::string> solveRecord;     // SOLVE: the record to look for a forced win in
     int64_t solveMs = 0;                        // SOLVE's time limit; 0 for the default
     std::optional<std::string> rule;            // RULE: the rule's name, lower case, as given
+    std::vector<std::string> ignoredWords;      // unknown words, and names whose value is missing
 };
 
 // Parses the arguments after the program name. Names match without regard to
@@ -34,7 +35,7 @@ struct StartupOptions {
 // as their value; PARAM takes the next argument as a "name=value" assignment (an
 // empty one when none follows); SOLVE takes a record and, when a number follows,
 // milliseconds; --help / -h, --version / -v and PARAMS ask for text instead of
-// the engine; anything else is skipped.
+// the engine; anything else is skipped and kept in `ignoredWords`.
 StartupOptions parseCommandLine(const std::vector<std::string>& args);
 
 // What --help prints.

@@ -81,6 +81,20 @@ TEST(CommandLine, ParameterAssignmentsAndListing) {
     }
 }
 
+TEST(CommandLine, IgnoredWordsAreKept) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> ignored;
+    } cases[] = {
+        {{"threads", "2", "foo", "multipv", "3"}, {"foo"}},
+        {{"MAX_MEMORY_MB", "350", "bench"}, {"MAX_MEMORY_MB", "350"}},
+        {{"threads", "8", "MULTIPV"}, {"MULTIPV"}},  // a name without its value
+        {{"DATABASE", "threads", "PARAM", "a=1", "debug", "EVALFILE", "w.nn"}, {}},
+        {{"SOLVE", "h8h9", "500", "-help"}, {"-help"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parseCommandLine(c.args).ignoredWords, c.ignored) << c.args[0];
+}
+
 TEST(RandomGeneratorTest, FollowsThePublishedXorshift128Sequence) {
     RandomGenerator random;
     for (uint32_t expected : {3701687786u, 458299110u, 2500872618u, 3633119408u, 516391518u})
