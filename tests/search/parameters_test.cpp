@@ -45,30 +45,32 @@ TEST(ParameterTable, ListingHasOneLinePerParameter) {
 }
 
 TEST(ParameterAssignment, SetsKnownNamesInRangeAndRefusesTheRest) {
+    // What an assignment leaves alone keeps its default.
+    const int fm = SearchParameters{}.futilityMargin, pb = SearchParameters{}.pruneEvalBase;
     struct Case {
         const char* assignment;
         bool accepted;
         int expectedFutilityMargin;  // after the assignment
         int expectedPruneEvalBase;
     } cases[] = {
-        {"futilityMargin=300", true, 300, 16},
-        {"FUTILITYMARGIN=61", true, 61, 16},
-        {"futilitymargin=60", true, 60, 16},           // the minimum
-        {"futilityMargin=600", true, 600, 16},         // the maximum
-        {"pruneEvalBase=-300", true, 220, -300},       // a negative minimum
-        {"futilityMargin=59", false, 220, 16},         // below the range
-        {"futilityMargin=601", false, 220, 16},        // above it
-        {"futilityMargin=99999999999", false, 220, 16},
-        {"noSuchParameter=5", false, 220, 16},
-        {"futilityMargins=300", false, 220, 16},       // a longer name is another name
-        {"futilityMargin", false, 220, 16},            // no value
-        {"futilityMargin=", false, 220, 16},
-        {"futilityMargin=3x0", false, 220, 16},
-        {"futilityMargin= 300", false, 220, 16},
-        {"futilityMargin=+300", false, 220, 16},
-        {"futilityMargin=300.5", false, 220, 16},
-        {"=300", false, 220, 16},
-        {"", false, 220, 16},
+        {"futilityMargin=300", true, 300, pb},
+        {"FUTILITYMARGIN=61", true, 61, pb},
+        {"futilitymargin=60", true, 60, pb},           // the minimum
+        {"futilityMargin=600", true, 600, pb},         // the maximum
+        {"pruneEvalBase=-300", true, fm, -300},       // a negative minimum
+        {"futilityMargin=59", false, fm, pb},         // below the range
+        {"futilityMargin=601", false, fm, pb},        // above it
+        {"futilityMargin=99999999999", false, fm, pb},
+        {"noSuchParameter=5", false, fm, pb},
+        {"futilityMargins=300", false, fm, pb},       // a longer name is another name
+        {"futilityMargin", false, fm, pb},            // no value
+        {"futilityMargin=", false, fm, pb},
+        {"futilityMargin=3x0", false, fm, pb},
+        {"futilityMargin= 300", false, fm, pb},
+        {"futilityMargin=+300", false, fm, pb},
+        {"futilityMargin=300.5", false, fm, pb},
+        {"=300", false, fm, pb},
+        {"", false, fm, pb},
     };
     for (const Case& c : cases) {
         SearchParameters params;
