@@ -116,20 +116,25 @@ TEST(EngineStartup, LeavesTheWorkingDirectoryAloneWhenNothingIsLogged) {
 }
 
 TEST(EngineStartup, CommandLineOptionsLeaveTheProtocolAlone) {
+    // A word the engine does not act on is named on standard error, never on
+    // the protocol's output.
     struct Case {
         const char* name;
         std::vector<std::string> args;
+        const char* errorOutput;
     } cases[] = {
-        {"lower-case options with values", {"threads", "4", "multipv", "3", "debug"}},
-        {"unknown option between known ones", {"THREADS", "2", "FOO", "MULTIPV", "2"}},
-        {"option without its value at the end", {"error", "MULTIPV"}},
-        {"pondering", {"PONDERING"}},
+        {"lower-case options with values", {"threads", "4", "multipv", "3", "debug"}, ""},
+        {"unknown option between known ones", {"THREADS", "2", "FOO", "MULTIPV", "2"},
+         "FOO: unknown option or missing value, ignored\n"},
+        {"option without its value at the end", {"error", "MULTIPV"},
+         "MULTIPV: unknown option or missing value, ignored\n"},
+        {"pondering", {"PONDERING"}, ""},
     };
     for (const Case& c : cases) {
         TempDir dir;
         EngineProcess engine({.args = c.args, .workingDirectory = dir.path()});
         EXPECT_EQ(engine.exchange({"ABOUT", "x"}), (Lines{about(), "UNKNOWN X"})) << c.name;
         EXPECT_EQ(engine.finish(), 0) << c.name;
-        EXPECT_EQ(engine.errorOutput(), "") << c.name;
+        EXPECT_EQ(engine.errorOutput(), c.errorOutput) << c.name;
     }
 }
