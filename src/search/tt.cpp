@@ -116,7 +116,6 @@ void TranspositionTable::release() {
 void TranspositionTable::faultIn() {
     if (!block_) return;
     faultedIn_ = true;
-    indexMask_.store(clusterCount_ - 1, std::memory_order_relaxed);
     // One write per page, of the byte already there: a table kept by a resize
     // to the same size keeps its entries. The kernel backs each aligned 2 MiB
     // with a huge page where it can.
@@ -129,8 +128,7 @@ void TranspositionTable::faultInBackground() {
     if (!block_ || faultedIn_) return;
     faultedIn_ = true;
 #ifdef MADV_POPULATE_WRITE
-    indexMask_.store(std::bit_floor(std::min<uint64_t>(clusterCount_, FAULT_IN_STEP_BYTES / sizeof(HashBucket))) - 1,
-                     std::memory_order_relaxed);
+    reachResident(FAULT_IN_STEP_BYTES);  // the first step, faulted in by the first probes or the thread
     faulter_ = std::thread(&TranspositionTable::faultInSteps, this);
 #endif
 }
@@ -146,11 +144,15 @@ void TranspositionTable::faultInSteps() {
         const size_t step = std::min(FAULT_IN_STEP_BYTES, blockBytes_ - at);
         if (madvise(block + at, step, MADV_POPULATE_WRITE) != 0) break;
         at += step;
-        const uint64_t resident = std::min<uint64_t>(clusterCount_, at / sizeof(HashBucket));
-        indexMask_.store(std::bit_floor(resident) - 1, std::memory_order_relaxed);
+        reachResident(at);
     }
     indexMask_.store(clusterCount_ - 1, std::memory_order_relaxed);
 #endif
+}
+
+void TranspositionTable::reachResident(size_t residentBytes) {
+    const uint64_t clusters = std::min<uint64_t>(clusterCount_, residentBytes / sizeof(HashBucket));
+    indexMask_.store(std::bit_floor(clusters) - 1, std::memory_order_relaxed);
 }
 
 void TranspositionTable::stopFaultingIn() {

@@ -176,6 +176,9 @@ private:
     void release();
     void stopFaultingIn();
     void faultInSteps();
+    // Lets the probes reach the largest power of two of clusters within the
+    // first `residentBytes` of the table.
+    void reachResident(size_t residentBytes);
 
     // A last-resort table that needs no allocation, so that a failed resize
     // after start-up always leaves a working table.
