@@ -8,7 +8,10 @@ namespace vostrel {
 
 std::string buildTargetLine() {
     std::string extensions;
-    auto add = [&](const char* name) { extensions += extensions.empty() ? name : std::string(" ") + name; };
+    // Unused when the build targets none of the extensions below.
+    [[maybe_unused]] auto add = [&](const char* name) {
+        extensions += extensions.empty() ? name : std::string(" ") + name;
+    };
 #ifdef __POPCNT__
     add("popcnt");
 #endif
